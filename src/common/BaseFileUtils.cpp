@@ -178,7 +178,13 @@ void MoveFileOrCopy(const std::string& source, const std::string& destination) {
     struct stat st {};
     if (::stat(OnDisk(source).c_str(), &st) != 0 || IsReadOnly(st))
         throw EFileError("Can not move file " + source);
-    CopyFileBlocks(source, dest);
+    // The copy stands in for the rename, so it takes the destination's place
+    // as the rename would: whole or not at all, replacing a link found there
+    // instead of writing through it.
+    struct stat dst {};
+    if (::stat(OnDisk(dest).c_str(), &dst) == 0 && S_ISDIR(dst.st_mode))
+        dest = IncludeTrailingSeparator(dest, '/') + ExtractName(source);
+    CopyToOwnFile(OnDisk(source), OnDisk(dest), source, dest);
     ::unlink(OnDisk(source).c_str());
 }
 

@@ -222,20 +222,21 @@ std::string CreateTestPlan(const TTestPlanJob& job) {
         TStringList metricLines;
         metricLines.SetText(metricText);
         const TTestPlanFigures figures = TestPlanFigures(metricLines);
+        std::string plan;
         {
             std::istringstream templ = OpenForReading(job.TemplateFile);
-            // The temporary file lies in the process's own folder (mode
-            // 0700), where nothing else can put a link or a FIFO.
-            std::ofstream out(Cp1252ToUtf8(temp), std::ios::binary | std::ios::trunc);
-            if (!out) throw EFileError("Can not create file " + temp);
+            std::ostringstream out;
             WriteTestPlan(templ, out, job, figures, useCases, testCases);
-            out.close();
-            if (!out) throw EFileError("Can not write file " + temp);
+            plan = std::move(out).str();
         }
+        // The temporary file lies in the process's own folder (mode 0700);
+        // like every file at a fixed name it is never written through a
+        // link or a FIFO in its place.
+        WriteOwnFileInPlace(Cp1252ToUtf8(temp), plan, temp);
         // The plan is a file of the output directory's own: it replaces an
         // older one in one step (a failed write leaves that whole), and a
         // link in its place is replaced, never written through.
-        ReplaceOwnFileText(Cp1252ToUtf8(output), ReadRegularFile(Cp1252ToUtf8(temp)), output);
+        ReplaceOwnFileText(Cp1252ToUtf8(output), plan, output);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {

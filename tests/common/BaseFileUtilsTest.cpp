@@ -160,6 +160,20 @@ TEST(MoveFileOrCopy, RenamesOrCopiesIntoAFolderAndDeletesTheSource) {
     EXPECT_EQ(ReadFile(dir / "Original/b.txt"), "A");
 }
 
+TEST(MoveFileOrCopy, TheCopyReplacesALinkInTheDestinationsPlaceAsTheRenameWould) {
+    TempDir dir;
+    fs::create_directory(dir / "Original");
+    WriteFile(dir / "outside.txt", "keep me");
+    fs::create_symlink(dir / "outside.txt", dir / "Original/b.txt");
+    WriteFile(dir / "b.txt", "new");
+    // Renaming onto the folder fails, so the copy takes the file's place.
+    MoveFileOrCopy(dir / "b.txt", dir / "Original");
+    EXPECT_FALSE(fs::is_symlink(dir / "Original/b.txt"));
+    EXPECT_EQ(ReadFile(dir / "Original/b.txt"), "new");
+    EXPECT_EQ(ReadFile(dir / "outside.txt"), "keep me");
+    EXPECT_FALSE(fs::exists(dir / "b.txt"));
+}
+
 TEST(MoveFileOrCopy, MissingOrReadOnlySourceRaisesMoveError) {
     TempDir dir;
     fs::create_directory(dir / "folder");

@@ -1,6 +1,7 @@
 #include "ProcessLauncher.h"
 
 #include "CharSet1252.h"
+#include "SafeFiles.h"
 
 #include <cerrno>
 #include <csignal>
@@ -99,7 +100,9 @@ std::unique_ptr<TChildProcess> LaunchProcess(const TLaunchRequest& request, int&
         std::string path = Cp1252ToUtf8(request.outFile);
         if (!path.empty() && path[0] != '/' && !request.workingDir.empty())
             path = Cp1252ToUtf8(request.workingDir) + "/" + path;
-        fds.file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // The tool writes the file while it runs, so it is written in place:
+        // a link in its place is replaced, a FIFO refused without waiting.
+        fds.file = OpenOwnFileForWriting(path);
         if (fds.file < 0) return fail(errno);
     }
 
