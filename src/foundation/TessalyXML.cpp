@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
 #include <unordered_map>
 
 #include "CharSet1252.h"
@@ -112,59 +115,92 @@ std::string FloatText(double v) {
 
 } // namespace
 
-// ----------------------------------------------------------------- node blocks
+// ------------------------------------------------------------------- XmlText
+
+void XmlText::assign(std::string_view s) {
+    if (s.empty()) {
+        clear();
+        return;
+    }
+    // A copy first: s may be a part of this text.
+    char* p = new char[s.size()];
+    std::memcpy(p, s.data(), s.size());
+    Release();
+    p_ = p;
+    n_ = (s.size() << 1) | 1;
+}
+
+XmlText& XmlText::operator+=(std::string_view s) {
+    if (s.empty()) return *this;
+    std::string joined(view());
+    joined.append(s);
+    assign(joined);
+    return *this;
+}
+
+std::ostream& operator<<(std::ostream& os, const XmlText& t) { return os << t.view(); }
+
+// --------------------------------------------------------------- node blocks
 
 namespace {
 
-constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kLargeBlock = size_t{2} << 20;
 
-// A mapping of one huge page's size at a huge page's boundary, marked for
-// huge pages; null when the system refuses the mapping.
-std::byte* MapHugeBlock() {
-    void* m = ::mmap(nullptr, 2 * kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+// A mapping of its own for a large block, its pages made at once: one call
+// instead of a fault per page on first touch. It is not marked for huge
+// pages: fresh huge pages cost from almost nothing to several times more
+// than the small ones from run to run (measured on a virtual machine, where
+// a clear 2 MiB page often has to be backed by the host first), so the
+// blocks take whatever the system gives any memory. Null when the system
+// refuses the mapping.
+std::byte* MapBlock() {
+    void* m = ::mmap(nullptr, kLargeBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (m == MAP_FAILED) return nullptr;
-    auto* raw = static_cast<std::byte*>(m);
-    const uintptr_t at = (reinterpret_cast<uintptr_t>(raw) + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
-    auto* block = raw + (at - reinterpret_cast<uintptr_t>(raw));
-    if (block > raw) ::munmap(raw, static_cast<size_t>(block - raw));
-    if (raw + 2 * kHugePage > block + kHugePage)
-        ::munmap(block + kHugePage, static_cast<size_t>(raw + 2 * kHugePage - (block + kHugePage)));
-    // Without huge pages the block is used all the same.
-    ::madvise(block, kHugePage, MADV_HUGEPAGE);
-    return block;
+#ifdef MADV_POPULATE_WRITE
+    // Older systems do not know the advice; the pages then come on first touch.
+    ::madvise(m, kLargeBlock, MADV_POPULATE_WRITE);
+#endif
+    return static_cast<std::byte*>(m);
 }
 
 } // namespace
 
 TMyXMLNodeList::NodeArena::~NodeArena() {
-    for (const Block& b : blocks) {
+    for (const Block& b : blocks_) {
         if (b.mapped) ::munmap(b.p, b.bytes);
         else delete[] b.p;
     }
 }
 
-void TMyXMLNodeList::NodeArena::Grow() {
-    constexpr size_t kHugeNodes = kHugePage / sizeof(TMyXMLNode);
-    // Blocks double from 64 nodes; small documents never reach a huge page.
-    size_t nodes = blocks.empty() ? 64 : std::min(capacity * 2, kHugeNodes);
+void* TMyXMLNodeList::NodeArena::Grow(size_t bytes, size_t align) {
+    // Blocks double from 4 KiB to 2 MiB; small documents stay small. A text
+    // too long for a quarter of the next block gets a block of its own, and
+    // the current block stays in use.
+    const size_t size = blockBytes_ == 0 ? size_t{4096} : std::min(blockBytes_ * 2, kLargeBlock);
+    const bool own = bytes + align > size / 4;
+    const size_t want = own ? bytes + align : size;
     std::byte* p = nullptr;
     bool mapped = false;
-    if (nodes * 2 > kHugeNodes) {
-        nodes = kHugeNodes;
-        p = MapHugeBlock();
+    if (want == kLargeBlock) {
+        p = MapBlock();
         mapped = p != nullptr;
     }
-    if (!p) p = new std::byte[nodes * sizeof(TMyXMLNode)];
+    if (!p) p = new std::byte[want];
     try {
-        blocks.push_back({p, mapped ? kHugePage : nodes * sizeof(TMyXMLNode), mapped});
+        blocks_.push_back({p, want, mapped});
     } catch (...) {
-        if (mapped) ::munmap(p, kHugePage);
+        if (mapped) ::munmap(p, want);
         else delete[] p;
         throw;
     }
-    next = p;
-    capacity = nodes;
-    used = 0;
+    const uintptr_t at = (reinterpret_cast<uintptr_t>(p) + align - 1) & ~(uintptr_t{align} - 1);
+    auto* result = reinterpret_cast<std::byte*>(at);
+    if (!own) {
+        blockBytes_ = size;
+        next_ = result + bytes;
+        end_ = p + want;
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------- TMyXMLNode
@@ -185,24 +221,52 @@ void TMyXMLNode::ParseRaw(std::string_view raw) {
     // "<a/>" is kept as "<a>" with IsEmpty set; an end tag is never empty.
     if (n >= 3 && raw[0] == '<' && raw[1] != '/' && raw[n - 2] == '/' && raw[n - 1] == '>') {
         IsEmpty = true;
-        RawText.reserve(n - 1);
-        RawText.assign(raw.substr(0, n - 2));
-        RawText += '>';
+        std::string r(raw.substr(0, n - 2));
+        r += '>';
+        RawText.assign(r);
     } else {
         RawText.assign(raw);
     }
-    HasAttributes = RawText.find('=') != std::string::npos;
+    ReadRawText(false);
+}
+
+void TMyXMLNode::ReadRawText(bool view, size_t nameLength) {
+    const std::string_view r = RawText.view();
     TagName.clear();
     HasNamespace = false;
-    if (RawText.size() >= 2 && RawText[0] == '<') {
-        char c = RawText[1];
-        if (c != '!' && c != '/' && c != '?') {
-            size_t e = 1;
-            while (e < RawText.size() && RawText[e] != ' ' && RawText[e] != '>') ++e;
-            TagName.assign(RawText.data() + 1, e - 1);
-            HasNamespace = TagName.find(':') != std::string::npos;
-        }
+    if (r.size() < 2 || r[0] != '<' || r[1] == '!' || r[1] == '/' || r[1] == '?') {
+        HasAttributes = r.find('=') != std::string_view::npos;
+        return;
     }
+    if (nameLength > 0 && nameLength + 1 < r.size() && (r[nameLength + 1] == ' ' || r[nameLength + 1] == '>')) {
+        // The parser read the name: it holds neither a blank nor ">".
+        const std::string_view name = r.substr(1, nameLength);
+        bool colon = false, equals = false;
+        for (const char c : name) {
+            colon |= c == ':';
+            equals |= c == '=';
+        }
+        HasAttributes = equals || (nameLength + 2 < r.size() && r.find('=', nameLength + 1) != std::string_view::npos);
+        if (view) TagName.SetView(name);
+        else TagName.assign(name);
+        HasNamespace = colon;
+        return;
+    }
+    // One look at the name's characters; the rest of the tag is searched for
+    // "=" only when there is more than the closing ">".
+    size_t e = 1;
+    bool colon = false, equals = false;
+    for (; e < r.size(); ++e) {
+        const char c = r[e];
+        if (c == ' ' || c == '>') break;
+        colon |= c == ':';
+        equals |= c == '=';
+    }
+    HasAttributes = equals || (e + 1 < r.size() && r.find('=', e) != std::string_view::npos);
+    const std::string_view name = r.substr(1, e - 1);
+    if (view) TagName.SetView(name);
+    else TagName.assign(name);
+    HasNamespace = colon;
 }
 
 void XmlNodeDeleter::operator()(TMyXMLNode* n) const {
@@ -218,7 +282,7 @@ bool TMyXMLNode::AttrUpperMode() const {
 }
 
 std::string_view TMyXMLNode::NameView() const {
-    std::string_view n = TagName;
+    std::string_view n = TagName.view();
     if (OwnerNamespaceMode() && HasNamespace) {
         size_t c = n.find(':');
         if (c != std::string_view::npos) return n.substr(c + 1);
@@ -228,7 +292,7 @@ std::string_view TMyXMLNode::NameView() const {
 
 std::string TMyXMLNode::Text() const {
     if (RawText.empty() || RawText[0] != '<') return xmlutil::DecodeEntities(RawText);
-    return Value;
+    return Value.str();
 }
 
 int TMyXMLNode::AsInteger() const {
@@ -257,12 +321,13 @@ void TMyXMLNode::SetAsFloat(double v) {
 
 std::string TMyXMLNode::AttributePart() const {
     if (!HasAttributes) return {};
-    size_t b = RawText.find(' ');
-    if (b == std::string::npos) return {};
-    size_t end = RawText.size();
-    if (end > 0 && RawText[end - 1] == '>') --end;
+    const std::string_view r = RawText.view();
+    size_t b = r.find(' ');
+    if (b == std::string_view::npos) return {};
+    size_t end = r.size();
+    if (end > 0 && r[end - 1] == '>') --end;
     if (end <= b + 1) return {};
-    return RawText.substr(b + 1, end - b - 1);
+    return std::string(r.substr(b + 1, end - b - 1));
 }
 
 // Walks the name="value" items after the tag name the way the parser writes
@@ -272,11 +337,11 @@ std::string TMyXMLNode::AttributePart() const {
 // part includes its "=". Returns the position after the last closing quote
 // (npos when there is no quoted value).
 template <class Fn>
-static size_t ForEachAttribute(const std::string& r, Fn&& fn) {
-    size_t lastClose = std::string::npos;
+static size_t ForEachAttribute(std::string_view r, Fn&& fn) {
+    size_t lastClose = std::string_view::npos;
     if (r.size() < 2 || r[0] != '<') return lastClose;
     size_t p = r.find(' ');
-    if (p == std::string::npos) return lastClose;
+    if (p == std::string_view::npos) return lastClose;
     const size_t n = r.size();
     while (p < n) {
         while (p < n && IsBlank(r[p])) ++p;
@@ -287,17 +352,17 @@ static size_t ForEachAttribute(const std::string& r, Fn&& fn) {
         const char q = r[p];
         const size_t vs = p + 1;
         size_t ve = r.find(q, vs);
-        const bool closed = ve != std::string::npos;
+        const bool closed = ve != std::string_view::npos;
         if (!closed) ve = n;
         if (closed) lastClose = ve + 1;
-        if (fn(std::string_view(r).substr(ns, p - ns), vs, ve)) break;
+        if (fn(r.substr(ns, p - ns), vs, ve)) break;
         p = closed ? ve + 1 : n;
     }
     return lastClose;
 }
 
 // prefixed: also accept "prefix:name" when the plain form is absent.
-static bool ScanAttribute(const std::string& r, std::string_view name, bool prefixed, size_t& first, size_t& last) {
+static bool ScanAttribute(std::string_view r, std::string_view name, bool prefixed, size_t& first, size_t& last) {
     for (int pass = 0; pass < (prefixed ? 2 : 1); ++pass) {
         bool found = false;
         ForEachAttribute(r, [&](std::string_view part, size_t vs, size_t ve) {
@@ -319,7 +384,7 @@ static bool ScanAttribute(const std::string& r, std::string_view name, bool pref
 }
 
 bool TMyXMLNode::FindAttribute(std::string_view name, size_t& first, size_t& last) const {
-    return ScanAttribute(RawText, name, OwnerNamespaceMode(), first, last);
+    return ScanAttribute(RawText.view(), name, OwnerNamespaceMode(), first, last);
 }
 
 std::string TMyXMLNode::GetAttribute(std::string_view name) const {
@@ -332,25 +397,27 @@ std::string TMyXMLNode::GetAttribute(std::string_view name) const {
     }
     size_t f = 0, l = 0;
     if (!FindAttribute(look, f, l)) return {};
-    return xmlutil::DecodeEntities(std::string_view(RawText).substr(f, l - f));
+    return xmlutil::DecodeEntities(RawText.view().substr(f, l - f));
 }
 
 void TMyXMLNode::SetAttribute(std::string_view name, std::string_view value) {
     std::string n(name);
     if (AttrUpperMode()) n = AsciiUpperCase(n);
     std::string v = xmlutil::EscapeAttribute(value);
+    std::string r = RawText;
     size_t f = 0, l = 0;
     if (HasAttributes && FindAttribute(n, f, l)) {
-        RawText.replace(f, l - f, v);
-    } else if (size_t after = HasAttributes ? ForEachAttribute(RawText, [](auto, auto, auto) { return false; })
+        r.replace(f, l - f, v);
+    } else if (size_t after = HasAttributes ? ForEachAttribute(r, [](auto, auto, auto) { return false; })
                                              : std::string::npos;
                after != std::string::npos) {
-        RawText.insert(after, " " + n + "=\"" + v + "\"");
+        r.insert(after, " " + n + "=\"" + v + "\"");
     } else {
-        size_t e = RawText.find_first_of(" >", 1);
-        if (e == std::string::npos) e = RawText.size();
-        RawText.insert(e, " " + n + "=\"" + v + "\" ");
+        size_t e = r.find_first_of(" >", 1);
+        if (e == std::string::npos) e = r.size();
+        r.insert(e, " " + n + "=\"" + v + "\" ");
     }
+    RawText.assign(r);
     HasAttributes = true;
     Touch();
 }
@@ -358,9 +425,9 @@ void TMyXMLNode::SetAttribute(std::string_view name, std::string_view value) {
 std::unique_ptr<TStringList> TMyXMLNode::AttributeValues() const {
     if (!HasAttributes) return nullptr;
     auto list = std::make_unique<TStringList>();
-    ForEachAttribute(RawText, [&](std::string_view part, size_t vs, size_t ve) {
+    ForEachAttribute(RawText.view(), [&](std::string_view part, size_t vs, size_t ve) {
         if (!part.empty() && part.back() == '=') part.remove_suffix(1);
-        list->Add(std::string(part) + "=" + xmlutil::DecodeEntities(std::string_view(RawText).substr(vs, ve - vs)));
+        list->Add(std::string(part) + "=" + xmlutil::DecodeEntities(RawText.view().substr(vs, ve - vs)));
         return false;
     });
     return list;
@@ -369,7 +436,7 @@ std::unique_ptr<TStringList> TMyXMLNode::AttributeValues() const {
 void TMyXMLNode::SetUpperCaseMode(bool on) {
     UpperCaseMode = on;
     if (!on) return;
-    std::string r = RawText;
+    std::string r = RawText.str();
     bool quoted = false;
     for (char& c : r) {
         if (c == '"') quoted = !quoted;
@@ -454,10 +521,9 @@ void TMyXMLNodeList::CleanPass() {
         }
         if (i + 1 < n && level(i) == level(i + 1)) {
             // An element directly followed by its own end tag.
-            const std::string& r = nodes_[static_cast<size_t>(i) + 1]->RawText;
+            const std::string_view r = nodes_[static_cast<size_t>(i) + 1]->RawText.view();
             std::string_view name = a.NameView();
-            if (!name.empty() && r.size() >= 3 && r[0] == '<' && r[1] == '/' &&
-                std::string_view(r).substr(2, r.size() - 3) == name) {
+            if (!name.empty() && r.size() >= 3 && r[0] == '<' && r[1] == '/' && r.substr(2, r.size() - 3) == name) {
                 a.Folded = false;
                 a.IsEmpty = true;
                 i += 2;
@@ -472,11 +538,12 @@ void TMyXMLNodeList::CleanPass() {
             int j = i + 1;
             while (j < n && level(j) == level(i) + 1 && xmlutil::IsContentNode(*nodes_[static_cast<size_t>(j)])) ++j;
             if (j > i + 1 && (j == n || level(j) == level(i))) {
-                a.Value.clear();
+                std::string value;
                 for (int k = i + 1; k < j; ++k) {
                     const TMyXMLNode& c = *nodes_[static_cast<size_t>(k)];
-                    if (xmlutil::IsTextNode(c)) xmlutil::AppendDecoded(a.Value, c.RawText);
+                    if (xmlutil::IsTextNode(c)) xmlutil::AppendDecoded(value, c.RawText);
                 }
+                a.Value = value;
                 a.Folded = true;
                 i = j < n ? j + 1 : n;
                 continue;

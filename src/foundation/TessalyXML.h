@@ -16,7 +16,10 @@
 // attribute values without quotes, naming the line and column.
 //
 // Standard library only: this unit must stay free of Qt.
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,9 +37,121 @@ struct TextSource;
 // Elements may be nested this many levels deep (levels 0 to kMaxXMLDepth - 1).
 inline constexpr int kMaxXMLDepth = 1000;
 
+// The text of a node (its TagName, Value and RawText). It reads like a
+// std::string and converts to one. Behind it is either a copy of its own or,
+// for a node the parser made, a view of the text blocks its list keeps (and
+// shares with a list that receives an extracted subtree), so that loading a
+// document costs no allocation per node. Every change gives the text a copy
+// of its own, and copying a node copies its text.
+class XmlText {
+public:
+    static constexpr size_t npos = std::string_view::npos;
+
+    XmlText() noexcept = default;
+    explicit XmlText(std::string_view s) { assign(s); }
+    XmlText(const XmlText& o) { assign(o.view()); }
+    // A copy of its own is handed over; a view is copied, since the node
+    // moved to may outlive the list whose blocks it views.
+    XmlText(XmlText&& o) {
+        if (o.Owned()) Take(o);
+        else assign(o.view());
+    }
+    XmlText& operator=(const XmlText& o) {
+        if (this != &o) assign(o.view());
+        return *this;
+    }
+    XmlText& operator=(XmlText&& o) {
+        if (this == &o) return *this;
+        if (o.Owned()) {
+            Release();
+            Take(o);
+        } else {
+            assign(o.view());
+        }
+        return *this;
+    }
+    XmlText& operator=(std::string_view s) {
+        assign(s);
+        return *this;
+    }
+    ~XmlText() { Release(); }
+
+    // s may be a part of this text.
+    void assign(std::string_view s);
+    void clear() noexcept {
+        Release();
+        p_ = nullptr;
+        n_ = 0;
+    }
+    XmlText& operator+=(std::string_view s);
+
+    std::string_view view() const noexcept { return {p_, size()}; }
+    operator std::string_view() const noexcept { return view(); }
+    operator std::string() const { return std::string(view()); }
+    std::string str() const { return std::string(view()); }
+
+    size_t size() const noexcept { return n_ >> 1; }
+    size_t length() const noexcept { return size(); }
+    bool empty() const noexcept { return size() == 0; }
+    const char* data() const noexcept { return p_; }
+    const char* begin() const noexcept { return p_; }
+    const char* end() const noexcept { return p_ + size(); }
+    char operator[](size_t i) const noexcept { return p_[i]; }
+    char front() const noexcept { return p_[0]; }
+    char back() const noexcept { return p_[size() - 1]; }
+
+    size_t find(std::string_view s, size_t pos = 0) const noexcept { return view().find(s, pos); }
+    size_t find(char c, size_t pos = 0) const noexcept { return view().find(c, pos); }
+    size_t rfind(std::string_view s, size_t pos = npos) const noexcept { return view().rfind(s, pos); }
+    size_t rfind(char c, size_t pos = npos) const noexcept { return view().rfind(c, pos); }
+    size_t find_first_of(std::string_view s, size_t pos = 0) const noexcept { return view().find_first_of(s, pos); }
+    size_t find_last_of(std::string_view s, size_t pos = npos) const noexcept { return view().find_last_of(s, pos); }
+    bool starts_with(std::string_view s) const noexcept { return view().starts_with(s); }
+    bool ends_with(std::string_view s) const noexcept { return view().ends_with(s); }
+    int compare(std::string_view s) const noexcept { return view().compare(s); }
+    std::string substr(size_t pos = 0, size_t n = npos) const { return std::string(view().substr(pos, n)); }
+
+    friend bool operator==(const XmlText& a, const XmlText& b) noexcept { return a.view() == b.view(); }
+    friend bool operator==(const XmlText& a, std::string_view b) noexcept { return a.view() == b; }
+    friend std::strong_ordering operator<=>(const XmlText& a, const XmlText& b) noexcept {
+        return a.view() <=> b.view();
+    }
+    friend std::strong_ordering operator<=>(const XmlText& a, std::string_view b) noexcept { return a.view() <=> b; }
+    friend std::string operator+(const XmlText& a, const XmlText& b) { return a.str().append(b.view()); }
+    friend std::string operator+(const XmlText& a, std::string_view b) { return a.str().append(b); }
+    friend std::string operator+(std::string_view a, const XmlText& b) { return std::string(a).append(b.view()); }
+    friend std::string operator+(const XmlText& a, char b) { return a.str() + b; }
+    friend std::string operator+(char a, const XmlText& b) { return std::string(1, a).append(b.view()); }
+
+private:
+    friend class TMyXMLNode;
+    friend class TMyXMLNodeList;
+    // Views text that stays unchanged for as long as this text lives.
+    void SetView(std::string_view s) noexcept {
+        Release();
+        p_ = s.data();
+        n_ = s.size() << 1;
+    }
+    bool Owned() const noexcept { return (n_ & 1) != 0; }
+    void Take(XmlText& o) noexcept {
+        p_ = o.p_;
+        n_ = o.n_;
+        o.p_ = nullptr;
+        o.n_ = 0;
+    }
+    void Release() noexcept {
+        if (Owned()) delete[] p_;
+    }
+
+    const char* p_ = nullptr;
+    size_t n_ = 0;  // size << 1; the low bit is set when p_ is a copy of our own
+};
+
+std::ostream& operator<<(std::ostream& os, const XmlText& t);
+
 class TMyXMLNode {
     // Made by the parser in its list's node blocks; a copy of such a node is
-    // a node of its own.
+    // a node of its own, with its own text.
     struct ArenaFlag {
         bool on = false;
         ArenaFlag() = default;
@@ -68,9 +183,9 @@ private:
     ArenaFlag inArena_;
 
 public:
-    std::string TagName;           // empty for end tags, text, comments, declarations
-    std::string Value;             // the element's text after the clean pass
-    std::string RawText;           // start tag ("/>" stored as ">"), end tag, text line, comment
+    XmlText TagName;               // empty for end tags, text, comments, declarations
+    XmlText Value;                 // the element's text after the clean pass
+    XmlText RawText;               // start tag ("/>" stored as ">"), end tag, text line, comment
 
     // Writing Level, RawText or TagName directly (not through these
     // operations) must be followed by Owner->Changed().
@@ -108,12 +223,27 @@ public:
 private:
     friend class TMyXMLNodeList;
     friend struct XmlNodeDeleter;
-    // A node the parser makes, in its list's node blocks or on its own.
-    TMyXMLNode(int level, std::string_view raw, bool inArena) : inArena_(inArena) {
+    // A node the parser makes on its own, with text of its own.
+    struct OnItsOwn {};
+    TMyXMLNode(OnItsOwn, int level, std::string_view raw) {
         Level = level;
         ParseRaw(raw);
     }
+    // A node the parser makes in its list's blocks: stored is the raw text
+    // as kept ("/>" already stored as ">"), in the same blocks; nameLength
+    // is the length of the name the parser read after the "<", if any.
+    struct InBlocks {};
+    TMyXMLNode(InBlocks, int level, std::string_view stored, bool isEmpty, size_t nameLength) : inArena_(true) {
+        Level = level;
+        IsEmpty = isEmpty;
+        RawText.SetView(stored);
+        ReadRawText(true, nameLength);
+    }
     void ParseRaw(std::string_view raw);
+    // HasAttributes, TagName and HasNamespace from RawText; the name a view
+    // of RawText when it is one itself. nameLength: the name's length when
+    // known (a blank or ">" follows it), else 0.
+    void ReadRawText(bool view, size_t nameLength = 0);
     bool AttrUpperMode() const;
     bool OwnerNamespaceMode() const;
     // Range [first, last) of the named attribute's raw value in RawText.
@@ -245,14 +375,15 @@ private:
     using NodePtr = std::unique_ptr<TMyXMLNode, XmlNodeDeleter>;
     void AppendNode(NodePtr node);
     struct NodeArena;
-    // In the blocks when arena is given, else on its own.
-    TMyXMLNode* NewNode(NodeArena* arena, int level, std::string_view raw);
+    // In the blocks, text and all, when arena is given, else on its own.
+    TMyXMLNode* NewNode(NodeArena* arena, int level, std::string_view raw, size_t nameLength = 0);
     void ScanText(xmlutil::TextSource& source, bool clean);
     void ParentsUpToDate() const;
 
-    // Blocks the parser makes its nodes in: a few large allocations instead
-    // of one per node. Shared with lists that received extracted subtrees;
-    // declared before nodes_ so that the nodes are destroyed first.
+    // Blocks the parser makes its nodes and their text in: a few large
+    // allocations instead of one or more per node. Shared with lists that
+    // received extracted subtrees; declared before nodes_ so that the nodes
+    // are destroyed first.
     std::vector<std::shared_ptr<NodeArena>> arenas_;
     std::vector<NodePtr> nodes_;
     uint64_t modCount_ = 0;

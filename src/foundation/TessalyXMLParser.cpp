@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <type_traits>
@@ -61,24 +62,33 @@ int ReferenceAt(std::string_view s, size_t i, size_t& len) {
 
 } // namespace
 
-void AppendDecoded(std::string& out, std::string_view s) {
+size_t DecodeTo(char* out, std::string_view s) {
+    char* o = out;
     size_t i = 0;
     while (i < s.size()) {
-        size_t amp = s.find('&', i);
-        if (amp == std::string_view::npos) amp = s.size();
-        out.append(s.substr(i, amp - i));
-        i = amp;
+        const char* amp = static_cast<const char*>(std::memchr(s.data() + i, '&', s.size() - i));
+        const size_t a = amp ? static_cast<size_t>(amp - s.data()) : s.size();
+        std::memcpy(o, s.data() + i, a - i);
+        o += a - i;
+        i = a;
         if (i >= s.size()) break;
         size_t len = 0;
         const int ch = ReferenceAt(s, i, len);
         if (ch >= 0) {
-            out += static_cast<char>(ch);
+            *o++ = static_cast<char>(ch);
             i += len;
         } else {
-            out += '&';
+            *o++ = '&';
             ++i;
         }
     }
+    return static_cast<size_t>(o - out);
+}
+
+void AppendDecoded(std::string& out, std::string_view s) {
+    const size_t at = out.size();
+    out.resize(at + s.size());
+    out.resize(at + DecodeTo(out.data() + at, s));
 }
 
 std::string DecodeEntities(std::string_view s) {
@@ -130,6 +140,14 @@ std::string EscapeAttribute(std::string_view s) {
 namespace {
 
 enum class Kind { Start, Empty, End, Text, Comment, Instruction };
+
+// Characters that may end a tag name: blanks, ">" and the "/" of "/>".
+constexpr auto kNameStop = [] {
+    std::array<bool, 256> a{};
+    a[9] = a[10] = a[13] = a[32] = true;
+    a['>'] = a['/'] = true;
+    return a;
+}();
 
 bool SameAsciiText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -207,7 +225,8 @@ private:
 };
 
 // Reads a text, given whole or in pieces, and reports each construct, in
-// order, to onNode(kind, level, raw). The raw text is a view of the source
+// order, to onNode(kind, level, raw, nameLength); the name's length is given
+// for start tags and empty elements, whose name follows the "<". The raw text is a view of the source
 // where the construct stands there as stored, else of a buffer reused for
 // the next construct; it is valid during the call only.
 template <class OnNode>
@@ -231,14 +250,14 @@ private:
     }
     void FlushText() {
         if (text_.Empty()) return;
-        onNode_(Kind::Text, Level(), text_.View());
+        onNode_(Kind::Text, Level(), text_.View(), 0);
         text_.Clear();
     }
     void OpenTag(std::string_view name, std::string_view raw) {
         const int l = Level();
         names_.append(name);
         nameEnds_.push_back(names_.size());
-        onNode_(Kind::Start, l, raw);
+        onNode_(Kind::Start, l, raw, name.size());
     }
 
     std::string& processingHeader_;
@@ -284,7 +303,10 @@ size_t Scanner<OnNode>::Feed(std::string_view t, bool last) {
 
     while (i < n) {
         if (t[i] != '<') {
-            // A text run: the characters up to the next "<".
+            // A text run: the characters up to the next "<", trimmed. Most
+            // runs are the line ends and indents between tags.
+            while (i < n && static_cast<unsigned char>(t[i]) <= 32) ++i;
+            if (i >= n || t[i] == '<') continue;
             size_t p = t.find('<', i);
             if (p == npos) {
                 if (!last) return suspend(i);
@@ -313,7 +335,7 @@ size_t Scanner<OnNode>::Feed(std::string_view t, bool last) {
             if (p == npos) return cut(start);
             FlushText();
             std::string_view raw = t.substr(start, p + 2 - start);
-            onNode_(Kind::Instruction, Level(), raw);
+            onNode_(Kind::Instruction, Level(), raw, 0);
             processingHeader_.append(raw);
             processingHeader_ += "\r\n";
             i = p + 2;
@@ -322,7 +344,7 @@ size_t Scanner<OnNode>::Feed(std::string_view t, bool last) {
             if (p == npos) return cut(start);
             FlushText();
             std::string_view raw = t.substr(start, p + 3 - start);
-            onNode_(Kind::Comment, Level(), raw);
+            onNode_(Kind::Comment, Level(), raw, 0);
             for (size_t k = 0; k + 8 <= raw.size(); ++k)
                 if (SameAsciiText(raw.substr(k, 8), "DOCTYPE ")) {
                     docTypeHeader_.append(raw);
@@ -341,6 +363,19 @@ size_t Scanner<OnNode>::Feed(std::string_view t, bool last) {
             i = p + 1;
         } else if (next == '/') {
             // End tag: the name with blanks dropped must close the innermost element.
+            if (!nameEnds_.empty()) {
+                // Most often it is written just so.
+                const std::string_view inner = Innermost();
+                const size_t e = i + 2 + inner.size();
+                if (e < n && t[e] == '>' && t.compare(i + 2, inner.size(), inner) == 0) {
+                    FlushText();
+                    names_.resize(names_.size() - inner.size());
+                    nameEnds_.pop_back();
+                    onNode_(Kind::End, Level(), t.substr(start, e + 1 - start), 0);
+                    i = e + 1;
+                    continue;
+                }
+            }
             size_t p = t.find('>', i + 2);
             if (p == npos) return cut(start);
             FlushText();
@@ -358,12 +393,13 @@ size_t Scanner<OnNode>::Feed(std::string_view t, bool last) {
                 throw Exception("No matching tag found for " + std::string(raw.substr(0, raw.size() - 1)) + ">!");
             names_.resize(nameEnds_.size() > 1 ? nameEnds_[nameEnds_.size() - 2] : 0);
             nameEnds_.pop_back();
-            onNode_(Kind::End, Level(), raw);
+            onNode_(Kind::End, Level(), raw, 0);
             i = p + 1;
         } else {
             // Start tag: the name runs to a blank, ">" or "/>".
             size_t k = i + 1;
-            while (k < n && !xmlutil::IsBlank(t[k]) && t[k] != '>' && !(t[k] == '/' && k + 1 < n && t[k + 1] == '>'))
+            while (k < n && !(kNameStop[static_cast<unsigned char>(t[k])] &&
+                              (t[k] != '/' || (k + 1 < n && t[k + 1] == '>'))))
                 ++k;
             if (k >= n) return cut(start);
             std::string_view name = t.substr(i + 1, k - i - 1);
@@ -375,7 +411,7 @@ size_t Scanner<OnNode>::Feed(std::string_view t, bool last) {
                 continue;
             }
             if (t[k] == '/') {
-                onNode_(Kind::Empty, Level(), t.substr(start, k + 2 - start));
+                onNode_(Kind::Empty, Level(), t.substr(start, k + 2 - start), name.size());
                 i = k + 2;
                 continue;
             }
@@ -388,7 +424,7 @@ size_t Scanner<OnNode>::Feed(std::string_view t, bool last) {
                 if (k >= n) break;
                 if (t[k] == '/' && k + 1 < n && t[k + 1] == '>') {
                     acc_ += "/>";
-                    onNode_(Kind::Empty, Level(), std::string_view(acc_));
+                    onNode_(Kind::Empty, Level(), std::string_view(acc_), name.size());
                     i = k + 2;
                     done = true;
                     break;
@@ -453,8 +489,17 @@ size_t Scanner<OnNode>::Feed(std::string_view t, bool last) {
 
 // -------------------------------------------------------------------- parse
 
-TMyXMLNode* TMyXMLNodeList::NewNode(NodeArena* arena, int level, std::string_view raw) {
-    auto* node = arena ? new (arena->Allocate()) TMyXMLNode(level, raw, true) : new TMyXMLNode(level, raw, false);
+TMyXMLNode* TMyXMLNodeList::NewNode(NodeArena* arena, int level, std::string_view raw, size_t nameLength) {
+    TMyXMLNode* node = nullptr;
+    if (arena) {
+        // "<a/>" is kept as "<a>" with IsEmpty set; an end tag is never empty.
+        const size_t n = raw.size();
+        const bool empty = n >= 3 && raw[0] == '<' && raw[1] != '/' && raw[n - 2] == '/' && raw[n - 1] == '>';
+        const std::string_view stored = empty ? arena->CopyText(raw.substr(0, n - 2), '>') : arena->CopyText(raw);
+        node = new (arena->AllocateNode()) TMyXMLNode(TMyXMLNode::InBlocks{}, level, stored, empty, nameLength);
+    } else {
+        node = new TMyXMLNode(TMyXMLNode::OnItsOwn{}, level, raw);
+    }
     node->Owner = this;
     return node;
 }
@@ -503,9 +548,9 @@ void TMyXMLNodeList::ScanText(xmlutil::TextSource& source, bool clean) {
     if (!clean) {
         // Elements in the blocks; end tags, text lines and comments, which
         // cleaning removes, on their own so that their memory goes with them.
-        ScanSource(source, ProcessingHeader, DocTypeHeader, [&](Kind kind, int level, std::string_view raw) {
+        ScanSource(source, ProcessingHeader, DocTypeHeader, [&](Kind kind, int level, std::string_view raw, size_t nameLength) {
             const bool element = kind == Kind::Start || kind == Kind::Empty;
-            AppendNode(NodePtr(NewNode(element ? &arena : nullptr, level, raw)));
+            AppendNode(NodePtr(NewNode(element ? &arena : nullptr, level, raw, nameLength)));
         });
         return;
     }
@@ -539,7 +584,15 @@ void TMyXMLNodeList::ScanText(xmlutil::TextSource& source, bool clean) {
         if (!cand.node) return;
         if (cand.hasElement || cand.inside) return drop();
         ++cand.contents;
-        if (!text.empty()) xmlutil::AppendDecoded(cand.node->Value, text);
+        if (text.empty()) return;
+        // The value goes to the blocks, after what it held so far (a text
+        // split by comments).
+        const std::string_view before = cand.node->Value.view();
+        char* room = arena.TextRoom(before.size() + text.size());
+        if (!before.empty()) std::memcpy(room, before.data(), before.size());
+        const size_t n = before.size() + xmlutil::DecodeTo(room + before.size(), text);
+        arena.Keep(room, before.size() + text.size(), n);
+        cand.node->Value.SetView({room, n});
     };
     auto addElement = [&] {
         if (!cand.node) return;
@@ -551,10 +604,10 @@ void TMyXMLNodeList::ScanText(xmlutil::TextSource& source, bool clean) {
     };
     auto commentLike = [](std::string_view raw) { return raw.size() >= 2 && raw[1] == '!'; };
 
-    ScanSource(source, ProcessingHeader, DocTypeHeader, [&](Kind kind, int level, std::string_view raw) {
+    ScanSource(source, ProcessingHeader, DocTypeHeader, [&](Kind kind, int level, std::string_view raw, size_t nameLength) {
         switch (kind) {
         case Kind::Start: {
-            TMyXMLNode* node = NewNode(&arena, level, raw);
+            TMyXMLNode* node = NewNode(&arena, level, raw, nameLength);
             const bool named = keep(node);
             if (commentLike(raw)) {
                 addContent({});
@@ -566,7 +619,7 @@ void TMyXMLNodeList::ScanText(xmlutil::TextSource& source, bool clean) {
             break;
         }
         case Kind::Empty:
-            keep(NewNode(&arena, level, raw));
+            keep(NewNode(&arena, level, raw, nameLength));
             if (commentLike(raw)) addContent({});
             else addElement();
             break;

@@ -355,6 +355,15 @@ TEST(XmlModelSubtree, SubtreesOfALargeDocumentOutliveTheirSource) {
         EXPECT_EQ(sub.AsText(), "<E n=\"" + std::to_string(ks[i]) + "\">\r\n  <V>" + std::to_string(ks[i] * 7) +
                                     "</V>\r\n  <W/>\r\n</E>\r\n");
     }
+    // A node moved out of a list, from far into it, after the list is gone.
+    std::unique_ptr<TMyXMLNode> moved;
+    {
+        auto l = TMyXMLNodeList::CreateFromText(text);
+        moved = std::make_unique<TMyXMLNode>(std::move(*l->NodeAt(1 + 3 * (entities - 2) + 1)));
+    }
+    EXPECT_EQ(moved->RawText, "<V>");
+    EXPECT_EQ(moved->TagName, "V");
+    EXPECT_EQ(moved->Value, std::to_string((entities - 2) * 7));
 }
 
 TEST(XmlModelSubtree, CursorStaysOnAnExistingNode) {
@@ -477,6 +486,8 @@ TEST(XmlModelBuild, NodesCopiedOrMovedFromAParsedListOutliveIt) {
         auto source = TMyXMLNodeList::CreateFromText(kMetric);
         target.AddNode(std::make_unique<TMyXMLNode>(*source->NodeAt(0)), 3);
         target.AddNode(std::make_unique<TMyXMLNode>(*source->NodeByTag("METRIC_FILE")), 2);
+        // Moved out of its list rather than copied.
+        target.AddNode(std::make_unique<TMyXMLNode>(std::move(*source->NodeByTag("METRIC_ENTITY"))), 0);
         source->SetCursor(0);
         ASSERT_TRUE(source->Locate("METRIC_ENTITY", {"EName", "beta"}));
         moved = source->ExtractSubtree(source->CursorIndex);
@@ -484,10 +495,74 @@ TEST(XmlModelBuild, NodesCopiedOrMovedFromAParsedListOutliveIt) {
     EXPECT_EQ(target.AsText(),
               "<QMETRICS>\r\n"
               "  <METRIC_FILE Product=\"P\" System=\"S\" Version=\"1\" Date=\"2011-01-07\" Source=\"T\"/>\r\n"
+              "  <METRIC_ENTITY Entity=\"X\" EName=\"Y\" EType=\"PR\"></METRIC_ENTITY>\r\n"
               "</QMETRICS>\r\n");
     EXPECT_EQ(ShapeOf(*moved), (std::vector<Shape>{{"METRIC_ENTITY", 0, ""}, {"Quantity_Metrics", 1, ""}, {"LOC", 2, "30"}}));
     moved->DeleteSubtreeAt(1);
     EXPECT_EQ(moved->Count(), 1);
+}
+
+TEST(XmlModelEdits, AChangedNodeKeepsItsChangeAndLeavesTheOthersAlone) {
+    // The nodes of a parsed list keep their text in storage the whole list
+    // shares: a change must reach the node changed only, and it must last
+    // when the node is taken away in a subtree and its list is gone.
+    auto snapshot = [](const TMyXMLNodeList& l) {
+        std::vector<std::string> s;
+        for (int i = 0; i < l.Count(); ++i) {
+            const TMyXMLNode& n = *l.NodeAt(i);
+            s.push_back(std::to_string(n.Level) + "|" + n.TagName + "|" + n.RawText + "|" + n.Value);
+        }
+        return s;
+    };
+    const std::string longText(5000, 'v');
+    struct Case {
+        const char* what;
+        int node;  // of kMetric: 6 is the METRIC_ENTITY "alpha", 7 its group, 8 its LOC of 20
+        std::function<void(TMyXMLNode&)> change;
+        std::string tag, raw, value;
+    } cases[] = {
+        {"a longer value", 8, [&](TMyXMLNode& n) { n.Value = longText; }, "LOC", "<LOC>", longText},
+        {"a value added to", 8, [](TMyXMLNode& n) { n.Value += "5"; }, "LOC", "<LOC>", "205"},
+        {"a value from a part of itself", 8,
+         [](TMyXMLNode& n) {
+             n.Value = n.Value.view().substr(1);
+             n.Value += "12";
+             n.Value = n.Value.view().substr(1);
+         },
+         "LOC", "<LOC>", "12"},
+        {"a value emptied", 8, [](TMyXMLNode& n) { n.Value.clear(); }, "LOC", "<LOC>", ""},
+        {"a number", 8, [](TMyXMLNode& n) { n.SetAsFloat(2.5); }, "LOC", "<LOC>", "2.5"},
+        {"an attribute replaced", 6, [](TMyXMLNode& n) { n.SetAttribute("EName", "gamma"); }, "METRIC_ENTITY",
+         "<METRIC_ENTITY Entity=\"Z\" EName=\"gamma\" EType=\"CO\">", ""},
+        {"an attribute added", 6, [](TMyXMLNode& n) { n.SetAttribute("Rank", "1"); }, "METRIC_ENTITY",
+         "<METRIC_ENTITY Entity=\"Z\" EName=\"alpha\" EType=\"CO\" Rank=\"1\">", ""},
+        {"upper-case mode", 7, [](TMyXMLNode& n) { n.SetUpperCaseMode(true); }, "QUANTITY_METRICS",
+         "<QUANTITY_METRICS>", ""},
+        {"a new raw tag", 8, [](TMyXMLNode& n) { n.ParseRawTag("<Renamed a=\"1\">"); }, "Renamed",
+         "<Renamed a=\"1\">", "20"},
+        {"its own text given back", 6, [](TMyXMLNode& n) { n.RawText = n.RawText; }, "METRIC_ENTITY",
+         "<METRIC_ENTITY Entity=\"Z\" EName=\"alpha\" EType=\"CO\">", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto l = TMyXMLNodeList::CreateFromText(kMetric);
+        ASSERT_EQ(l->Count(), 12);
+        std::vector<std::string> expected = snapshot(*l);
+        TMyXMLNode& n = *l->NodeAt(c.node);
+        c.change(n);
+        expected[static_cast<size_t>(c.node)] = std::to_string(n.Level) + "|" + c.tag + "|" + c.raw + "|" + c.value;
+        EXPECT_EQ(snapshot(*l), expected);
+
+        // The entity's subtree after its list is gone.
+        auto sub = l->ExtractSubtree(6);
+        l.reset();
+        const TMyXMLNode& moved = *sub->NodeAt(c.node - 6);
+        EXPECT_EQ(moved.TagName, c.tag);
+        EXPECT_EQ(moved.RawText, c.raw);
+        EXPECT_EQ(moved.Value, c.value);
+        auto back = TMyXMLNodeList::CreateFromText(sub->AsText());
+        EXPECT_EQ(back->NodeAt(c.node - 6)->Value, c.value);
+    }
 }
 
 TEST(XmlModelBuild, AddNodeLevels) {

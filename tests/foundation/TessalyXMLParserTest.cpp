@@ -524,6 +524,7 @@ TEST(XmlFiles, ConstructsAcrossTheLoadersReadPiecesReadAsFromText) {
         "<I></ I>",
         "<J>\r\n  line one\r\n  line two\r\n</J>",
         "<K>&#65;&#x4E2D;&lt;</K>",
+        "<S>one &amp;<!-- c -->two</S>",
         // Longer than a piece: text, an attribute value, a comment.
         "<L>" + bigText + "</L>",
         "<M v=\"" + bigText + "\"/>",
@@ -552,6 +553,60 @@ TEST(XmlFiles, ConstructsAcrossTheLoadersReadPiecesReadAsFromText) {
             ASSERT_TRUE(fromFile->IsClean);
         }
     }
+}
+
+TEST(XmlFiles, LongValuesAndValuesAcrossPiecesKeepEveryByte) {
+    // Each value is checked against what was written, not against another
+    // parse: a parse from text keeps its nodes' text the same way.
+    struct Element {
+        std::string name, attributes, written, value;
+    };
+    std::vector<Element> elements;
+    // Short values with CR LF line ends, some holding entities, enough of
+    // them that many lie across the ends of the loader's 256 KiB pieces.
+    for (int k = 0; k < 12000; ++k) {
+        const std::string n = std::to_string(k);
+        if (k % 3 == 0) elements.push_back({"Measure_With_A_Long_Name", " n=\"" + n + "\"", n + " &amp; &lt;" + n, n + " & <" + n});
+        else elements.push_back({"M", "", "value " + n, "value " + n});
+    }
+    const std::string big(3 << 20, 'b');  // longer than a piece and than the largest storage block
+    elements.push_back({"Long", "", "&lt;" + big + "\r\nline two&amp;", "<" + big + "\r\nline two&"});
+    elements.push_back({"After", "", "short", "short"});
+    // A text split by a comment, both parts longer than a piece.
+    elements.push_back({"Split", "", big + "<!-- between -->" + big, big + big});
+    elements.push_back({"Attr", " v=\"" + big + "\"", "", ""});
+    elements.push_back({"Last", "", "end", "end"});
+
+    std::string text = "<?xml version=\"1.0\"?>\r\n<R>\r\n";
+    for (const Element& e : elements)
+        text += "  <" + e.name + e.attributes + ">" + e.written + "</" + e.name + ">\r\n";
+    text += "</R>\r\n";
+    TempDir dir;
+    {
+        std::ofstream(dir.File("values.xml"), std::ios::binary) << text;
+    }
+    auto fromFile = TMyXMLNodeList::CreateFromFile(dir.File("values.xml"));
+    auto fromText = TMyXMLNodeList::CreateFromText(text);
+    for (TMyXMLNodeList* l : {fromFile.get(), fromText.get()}) {
+        SCOPED_TRACE(l == fromFile.get() ? "from the file" : "from the text");
+        ASSERT_EQ(l->Count(), static_cast<int>(elements.size()) + 1);
+        for (size_t k = 0; k < elements.size(); ++k) {
+            const TMyXMLNode& n = *l->NodeAt(static_cast<int>(k) + 1);
+            const Element& e = elements[k];
+            ASSERT_EQ(n.TagName, e.name) << k;
+            ASSERT_EQ(n.RawText, "<" + e.name + e.attributes + ">") << k;
+            ASSERT_EQ(n.Value.size(), e.value.size()) << k;
+            ASSERT_TRUE(n.Value == e.value) << k;
+        }
+    }
+    // The long value changed, and its neighbour, after loading.
+    const int longAt = static_cast<int>(elements.size()) - 4;
+    fromFile->SetNodeValue(longAt, "now short");
+    fromFile->SetNodeValue(longAt + 1, big);
+    auto back = TMyXMLNodeList::CreateFromText(fromFile->AsText());
+    EXPECT_EQ(back->NodeAt(longAt)->Value, "now short");
+    EXPECT_TRUE(back->NodeAt(longAt + 1)->Value == big);
+    EXPECT_TRUE(back->NodeAt(longAt + 2)->Value == big + big);
 }
 
 TEST(XmlFiles, ErrorsFarIntoAFileNameTheirLineAndKeepWhatWasRead) {
