@@ -32,7 +32,6 @@ protected:
         MainFormTest::SetUp();
         CopyTree(FIXTURES_DIR "/../../demo");
         AddTimeSheets();
-        hardCopy = std::make_unique<TQRfrm_HardCopy>();
         defectStat = std::make_unique<TQRfrm_MindraDefectStat>();
         defectRank = std::make_unique<TQRfrm_MindraDefectRank>();
         changeStat = std::make_unique<TQRfrm_MindraChangeStat>();
@@ -45,7 +44,10 @@ protected:
         // The printers: the program's current one, the one chosen for the
         // hard copy, and the change statistic's own.
         SetCurrentPrinterName("Office");
-        hardCopy->PrinterSettings.PrinterName = "Laser";
+        // The hard copy form is the program's one, which earlier tests in
+        // this process may have made already.
+        hardCopyPrinter = HardCopyForm().PrinterSettings.PrinterName;
+        HardCopyForm().PrinterSettings.PrinterName = "Laser";
         changeStat->PrinterSettings.PrinterName = "Plotter";
         SetReportPrintHook([this](const TReportDocument& d, const std::string& printer) {
             printed.push_back({d.title, printer});
@@ -61,6 +63,7 @@ protected:
     void TearDown() override {
         SetReportPrintHook(nullptr);
         SetCurrentPrinterName("");
+        HardCopyForm().PrinterSettings.PrinterName = hardCopyPrinter;
         MainFormTest::TearDown();
     }
 
@@ -140,7 +143,7 @@ protected:
     }
 
     const std::string out = install / "out";
-    std::unique_ptr<TQRfrm_HardCopy> hardCopy;
+    std::string hardCopyPrinter;
     std::unique_ptr<TQRfrm_MindraDefectStat> defectStat;
     std::unique_ptr<TQRfrm_MindraDefectRank> defectRank;
     std::unique_ptr<TQRfrm_MindraChangeStat> changeStat;
