@@ -20,7 +20,7 @@ constexpr size_t kBlock = 1 << 20;
 
 } // namespace
 
-ssize_t (*TListingLoad::ReadBlock)(int fd, void* buffer, size_t size) = ::read;
+std::atomic<TListingLoad::TReadProc> TListingLoad::ReadBlock{::read};
 size_t TListingLoad::FirstPieceBytes = kBlock;
 
 struct TListingLoad::TState {
@@ -44,7 +44,7 @@ struct TListingLoad::TState {
     TStep Read(size_t max, size_t& got) {
         const TLineProc line = [this](std::string_view l) { parse->Line(l); };
         while (current < files.size()) {
-            const ssize_t n = ReadBlock(files[current]->get(), block.data(), std::min(max, block.size()));
+            const ssize_t n = ReadBlock.load()(files[current]->get(), block.data(), std::min(max, block.size()));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
                 failure = std::make_exception_ptr(EFileError("Can not read file " + names[current]));

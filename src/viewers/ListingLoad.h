@@ -8,6 +8,7 @@
 // caller asks whether the parse is done (it polls) and then takes it.
 #include "ListingSource.h"
 
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <memory>
@@ -57,7 +58,8 @@ public:
 
     // The read every load uses; tests stand a failing or slow disk in. It
     // runs on the worker thread, except for the first piece.
-    static ssize_t (*ReadBlock)(int fd, void* buffer, size_t size);
+    using TReadProc = ssize_t (*)(int fd, void* buffer, size_t size);
+    static std::atomic<TReadProc> ReadBlock;
     // How much a load reads in the caller's thread: 1 MiB; tests make it
     // small to see a listing loaded in the background.
     static size_t FirstPieceBytes;
