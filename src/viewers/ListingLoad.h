@@ -45,6 +45,9 @@ public:
     TListingLoad(const TListingLoad&) = delete;
     TListingLoad& operator=(const TListingLoad&) = delete;
 
+    // The rest of the listing is read on a worker; false when the first
+    // piece held it whole and the parse was finished in the open.
+    bool InBackground() const { return thread_.joinable(); }
     // The worker has let go of the parse.
     bool Done() const;
     // Waits until it has.

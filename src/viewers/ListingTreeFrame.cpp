@@ -88,10 +88,12 @@ TListingTreeFrame::TListingTreeFrame(const TFrameCreateArgs& args, const std::st
 void TListingTreeFrame::StartLoad(const std::vector<std::string>& files, std::unique_ptr<TListingParse> parse) {
     load_.reset();
     load_ = std::make_unique<TListingLoad>(files, std::move(parse));
-    if (load_->Done())
-        TakeListing();
-    else
+    // What the worker gives, also when it is quick, comes in a turn: a read
+    // error after the first piece never fails the open.
+    if (load_->InBackground())
         ScheduleTurn();
+    else
+        TakeListing();
 }
 
 bool TListingTreeFrame::Loading() const { return load_ || FillingFirstLevel(); }

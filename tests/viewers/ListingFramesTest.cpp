@@ -708,7 +708,9 @@ TEST_F(ListingLoadFramesTest, AReadFailingAfterTheOpenShowsTheErrorAndTheTreeOfW
     OnGuardedException = [&](const char* m) { guarded.push_back(m); };
     pemtest::ScopedListingDisk disk(piece, 1, false, true);
     TListingTreeFrame* f = OpenTab("Specs/COMP/MOD/payroll.JAV");
-    ASSERT_NE(f, nullptr);
+    OnGuardedException = saved;
+    ASSERT_NE(f, nullptr) << ::testing::PrintToString(guarded);
+    OnGuardedException = [&](const char* m) { guarded.push_back(m); };
     EXPECT_TRUE(PumpUntil([f] { return !f->Loading(); }));
     OnGuardedException = saved;
     EXPECT_EQ(guarded, std::vector<std::string>{"Can not read file " + file});
