@@ -1,44 +1,56 @@
 // Opening large listings in their tree viewers, offscreen:
 //
-//   listing_bench [--sources N] [--items M] [--runs R]
+//   listing_bench [--sources N] [--items M] [--runs R] [--no-large]
+//   listing_bench --open defi|specs|post FILE     (one open, as each run does it)
+//   listing_bench --regroup FILE R                (the regroupings, R times each)
 //
-// 1. A deficiency listing of N sources with M items each (2,000 x 100 =
-//    200,000 items by default, about 50 MB) opened in a deficiency tab (read,
-//    both passes, the tree grouped by source, up to the first paint) as a
-//    fresh process, against `grep -c -E '^\| (PROB|DEFI|WARN)'` counting the
-//    same items, also a fresh process; alternated R times, medians with min
-//    and max. Both must count the same items. Target: within 12x of grep.
-// 2. In one process, each of the three regroupings of that tab, R times.
-//    Target: under 0.5 s each.
-// 3. A module specification listing of about the same size opened in a tab
-//    (read, cleaned, the tree of its sources and sections, first paint), as
-//    a fresh process.
-// The files go to a fresh folder under $TMPDIR (or /tmp), removed afterwards.
+// Three listings of about 50 MB are made (N sources, 2,000 by default): a
+// deficiency listing with M items per source (100 by default), a module
+// specification listing and a joined post-documentation listing; and the
+// same three with 4N sources, about 200 MB (left out with --no-large).
+//
+// 1. Each listing is opened in its tab on a shown window (the deficiency
+//    tab then grouped by source, as the tabs do), each run a fresh process,
+//    alternated over the kinds and sizes R times (5 by default). A 1 ms
+//    timer runs from before the open until the tree is whole (the listing
+//    read and parsed, the tree's first level filled); the longest gap
+//    between two of its ticks is the longest pause of the event loop, and
+//    the time until the tree is whole is the open time. Every run must show
+//    the listing's sources and items (sections, structures).
+//    Targets: no pause over 100 ms (each tab and size: the median of its
+//    runs' longest, the worst beside it), and the open time linear (the
+//    200 MB median within 4.4x the 50 MB median).
+// 2. The 50 MB deficiency open against `grep -c -E '^\| (PROB|DEFI|WARN)'`
+//    counting the same items, also a fresh process, alternated with the
+//    opens. Target: within 12x of grep (ratio of medians).
+// 3. In one process, each of the three regroupings of the 50 MB deficiency
+//    tab, R times. Target: under 0.5 s each (median).
+// Each target is judged with the load average beside it. The files go to a
+// fresh folder under $TMPDIR (or /tmp), removed afterwards.
 #include "BenchSupport.h"
-#include "FirstPaint.h"
+#include "BenchVerdict.h"
 #include "DefiFrame.h"
+#include "FirstPaint.h"
 #include "Forms.h"
 #include "MyStatusBar.h"
 #include "ProjectContext.h"
 #include "ResultTabRules.h"
+#include "SpecsFrame.h"
 #include "SpecsFrameObj.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -105,15 +117,50 @@ void MakeSpecsListing(const std::string& file, int sources) {
     }
 }
 
+// A joined post-documentation listing: per source its five structures, each
+// with a header, a description, a column header and boxed entries.
+void MakePostDocListing(const std::string& file, int sources) {
+    std::ofstream out(file, std::ios::binary);
+    const std::string box = "+" + std::string(118, '-') + "+";
+    static const char* const titles[] = {"Interface  Structure", "Procedural Structure", "Decisional Structure",
+                                         "Data Flow  Structure", "Used Data  Structure"};
+    char buf[200];
+    for (int s = 0; s < sources; ++s) {
+        for (int k = 0; k < 5; ++k) {
+            std::snprintf(buf, sizeof buf, "/ Post Documentation of Program: COMP\\SRC%05d.cbl    Date: 2024-01-01",
+                          s);
+            Put(out, buf);
+            Put(out, "");
+            std::snprintf(buf, sizeof buf, "| %s SRC%05d.cbl: page 1", titles[k], s);
+            Put(out, buf);
+            Put(out, "| What the structure shows of the program.");
+            out << box << "\r\n";
+            Put(out, "|Line | Paragraph   | Statement");
+            out << box << "\r\n";
+            for (int e = 0; e < 20; ++e) {
+                out << box << "\r\n";
+                if (k == 2)
+                    std::snprintf(buf, sizeof buf, "  %d %5d IF-%05d AMOUNT-%05d > %d", e % 4, 100 + e * 10, e, s, e);
+                else
+                    std::snprintf(buf, sizeof buf, "| %5d    PARA-%05d PERFORM STEP-%05d OF SOURCE %05d", 100 + e * 10,
+                                  e, e + 1, s);
+                Put(out, buf);
+            }
+            out << box << "\r\n";
+        }
+    }
+}
+
 // ---- the child modes
 
 class Context : public IProjectContext {
 public:
     TMyStatusBar* bar = nullptr;
+    std::string lang = "JAV";
     TFontSpec font{"Lucida Console", 1, 8, -11};
     std::string OutputDirectory() override { return "/nowhere"; }
-    std::string ProjectLanguageCode() override { return "JAV"; }
-    bool ProjectLanguageInList(const std::string& list) override { return LanguageInList("JAV", list); }
+    std::string ProjectLanguageCode() override { return lang; }
+    bool ProjectLanguageInList(const std::string& list) override { return LanguageInList(lang, list); }
     int ProjectProductKind() override { return 0; }
     int ProjectRunMode() override { return 1; }
     std::string ProjectSystemName() override { return "PAY"; }
@@ -123,7 +170,6 @@ public:
     std::string ProjectEditorProgram() override { return ""; }
     TMyStatusBar* ProjectStatusBar() override { return bar; }
 };
-
 
 // A window with a page control, as the main window holds the tabs.
 struct Window {
@@ -157,17 +203,50 @@ struct Window {
     TPageControl* pages = nullptr;
 };
 
-int OpenDefiMode(int argc, char** argv, const std::string& file) {
+// Opens the listing in a tab of its kind from an event-loop turn and serves
+// the loop until the tree is whole; prints the time to that, the longest
+// gap between two ticks of a 1 ms timer meanwhile, the tree's first level
+// and the listing's items (sections, structures).
+int OpenMode(int argc, char** argv, const std::string& kind, const std::string& file) {
     Window w(argc, argv);
-    const auto start = Clock::now();
-    TTabSheet* tab = w.NewTab();
-    auto* frame = TFrameDefi::CreateForFile({tab, tab, &w.ctx.font, file, &w.ctx});
-    frame->GroupDefisBySource();
-    Window::WaitForPaint(frame->TreeView1->viewport());
-    const double t = Since(start);
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    std::printf("%.6f %zu %ld\n", t, frame->Listing.items.size(), ru.ru_maxrss);
+    if (kind == "post") w.ctx.lang = "COB";
+    TListingTreeFrame* frame = nullptr;
+    size_t items = 0;
+    QElapsedTimer clock;
+    qint64 last = 0, gap = 0, whole = -1;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 t = clock.nsecsElapsed();
+        gap = std::max(gap, t - last);
+        last = t;
+        if (frame && !frame->Loading() && whole < 0) {
+            whole = t;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(0, [&] {
+        clock.start();
+        tick.start();
+        TTabSheet* tab = w.NewTab();
+        const TFrameCreateArgs args{tab, tab, &w.ctx.font, file, &w.ctx};
+        if (kind == "defi") {
+            auto* defi = TFrameDefi::CreateForFile(args);
+            defi->GroupDefisBySource();
+            frame = defi;
+        } else if (kind == "specs") {
+            frame = TFrameSpecsObj::CreateForFile(args);
+        } else {
+            frame = TFrameSpecs::CreateForFile(args);
+        }
+    });
+    loop.exec();
+    if (auto* defi = dynamic_cast<TFrameDefi*>(frame)) items = defi->Listing.items.size();
+    if (auto* specs = dynamic_cast<TFrameSpecsObj*>(frame)) items = specs->Listing.descriptors.size();
+    if (auto* post = dynamic_cast<TFrameSpecs*>(frame)) items = post->Listing.descriptors.size();
+    std::printf("%.6f %.6f %d %zu\n", static_cast<double>(whole) / 1e9, static_cast<double>(gap) / 1e9,
+                frame->TreeView1->topLevelItemCount(), items);
     return 0;
 }
 
@@ -176,114 +255,153 @@ int RegroupMode(int argc, char** argv, const std::string& file, int runs) {
     TTabSheet* tab = w.NewTab();
     auto* frame = TFrameDefi::CreateForFile({tab, tab, &w.ctx.font, file, &w.ctx});
     frame->GroupDefisBySource();
+    frame->FinishLoad();
     QApplication::processEvents();
     const struct {
         const char* name;
         void (TFrameDefi::*group)();
-    } groupings[] = {{"by source  ", &TFrameDefi::GroupDefisBySource},
-                     {"by level   ", &TFrameDefi::GroupDefisByLevel},
-                     {"by rule    ", &TFrameDefi::GroupDefisByRuleName}};
+    } groupings[] = {{"by source", &TFrameDefi::GroupDefisBySource},
+                     {"by level", &TFrameDefi::GroupDefisByLevel},
+                     {"by rule", &TFrameDefi::GroupDefisByRuleName}};
     for (const auto& g : groupings) {
         std::vector<double> times;
         for (int r = 0; r < runs; ++r) {
             const auto start = Clock::now();
             (frame->*g.group)();
+            frame->FinishLoad();
             Window::WaitForPaint(frame->TreeView1->viewport());
             times.push_back(Since(start));
         }
         const Stats s = Summary(times);
-        std::printf("regroup %s: min %.3f  median %.3f  max %.3f s (goal under 0.5), %d top nodes\n", g.name, s.min,
-                    s.median, s.max, frame->TreeView1->topLevelItemCount());
+        std::printf("%s|%.6f|%.6f|%.6f|%d\n", g.name, s.min, s.median, s.max, frame->TreeView1->topLevelItemCount());
     }
     return 0;
 }
 
-int OpenSpecsMode(int argc, char** argv, const std::string& file) {
-    Window w(argc, argv);
-    const auto start = Clock::now();
-    TTabSheet* tab = w.NewTab();
-    auto* frame = TFrameSpecsObj::CreateForFile({tab, tab, &w.ctx.font, file, &w.ctx});
-    Window::WaitForPaint(frame->TreeView1->viewport());
-    const double t = Since(start);
-    std::printf("%.6f %zu %d\n", t, frame->Listing.descriptors.size(), frame->TreeView1->topLevelItemCount());
-    return 0;
-}
+// One tab kind at one size: its file and what each run must show.
+struct Case {
+    const char* kind;  // the child mode's name
+    const char* title; // as the lines print it
+    int size;          // 50 or 200 (MB)
+    std::string file;
+    int tops = 0;
+    size_t items = 0;
+    std::vector<double> times, gaps;
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
     int sources = 2000, items = 100, runs = 5;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (!std::strcmp(argv[i], "--sources"))
+    bool large = true;
+    for (int i = 1; i < argc; ++i) {
+        const bool more = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--no-large"))
+            large = false;
+        else if (more && !std::strcmp(argv[i], "--sources"))
             sources = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--items"))
+        else if (more && !std::strcmp(argv[i], "--items"))
             items = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--runs"))
+        else if (more && !std::strcmp(argv[i], "--runs"))
             runs = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--open-defi"))
-            return OpenDefiMode(argc, argv, argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--open-specs"))
-            return OpenSpecsMode(argc, argv, argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--regroup"))
+        else if (i + 2 < argc && !std::strcmp(argv[i], "--open"))
+            return OpenMode(argc, argv, argv[i + 1], argv[i + 2]);
+        else if (more && !std::strcmp(argv[i], "--regroup"))
             return RegroupMode(argc, argv, argv[i + 1], i + 2 < argc ? std::max(1, std::atoi(argv[i + 2])) : 3);
     }
     const char* tmp = std::getenv("TMPDIR");
     std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/listing_bench-XXXXXX";
     if (!mkdtemp(tmpl.data())) return 2;
     const fs::path dir = tmpl;
-    const std::string defi = (dir / "big.def").string();
-    const std::string specs = (dir / "big.JAV").string();
-    MakeDefiListing(defi, sources, items);
-    MakeSpecsListing(specs, sources);
     const std::string self = fs::canonical("/proc/self/exe").string();
     const std::string result = (dir / "result.txt").string();
-    std::printf("deficiency listing: %d sources, %d items, %.1f MB\n", sources, sources * items,
-                static_cast<double>(fs::file_size(defi)) / 1e6);
 
-    // 1. Opening against grep, alternated, both fresh processes.
-    const std::vector<std::string> grep = {"grep", "-c", "-E", "^\\| (PROB|DEFI|WARN)", defi};
-    std::vector<double> ours, theirs, memory;
+    std::vector<Case> cases;
+    for (const int scale : large ? std::vector<int>{1, 4} : std::vector<int>{1}) {
+        const int n = sources * scale;
+        const std::string tag = std::to_string(50 * scale);
+        Case defi{"defi", "deficiency", 50 * scale, (dir / ("defi" + tag + ".def")).string(), n,
+                  static_cast<size_t>(n) * static_cast<size_t>(items)};
+        Case specs{"specs", "module specification", 50 * scale, (dir / ("specs" + tag + ".JAV")).string(), n,
+                   static_cast<size_t>(n) * 5};
+        Case post{"post", "post-documentation", 50 * scale, (dir / ("post" + tag + ".COB")).string(), n,
+                  static_cast<size_t>(n) * 5};
+        MakeDefiListing(defi.file, n, items);
+        MakeSpecsListing(specs.file, n);
+        MakePostDocListing(post.file, n);
+        for (Case* c : {&defi, &specs, &post}) {
+            std::printf("%s listing: %d sources, %.1f MB\n", c->title, n,
+                        static_cast<double>(fs::file_size(c->file)) / 1e6);
+            cases.push_back(std::move(*c));
+        }
+    }
+    std::fflush(stdout);
+
+    // 1. and 2. The opens, alternated over kinds and sizes, with grep.
+    const std::vector<std::string> grep = {"grep", "-c", "-E", "^\\| (PROB|DEFI|WARN)", cases.front().file};
+    std::vector<double> grepTimes;
     for (int r = 0; r < runs; ++r) {
-        ours.push_back(RunTimed({self, "--open-defi", defi}, result));
-        double t = 0;
-        size_t counted = 0;
-        long kb = 0;
-        if (std::sscanf(Slurp(result).c_str(), "%lf %zu %ld", &t, &counted, &kb) != 3) return 1;
-        memory.push_back(static_cast<double>(kb) / 1024.0);
-        theirs.push_back(RunTimed(grep, result, 1)); // grep -c exits 1 when it counts nothing
-        const size_t grepped = std::strtoul(Slurp(result).c_str(), nullptr, 10);
-        if (counted != grepped) {
-            std::fprintf(stderr, "the tab holds %zu items, grep counted %zu\n", counted, grepped);
+        for (Case& c : cases) {
+            RunTimed({self, "--open", c.kind, c.file}, result);
+            double t = 0, gap = 0;
+            int tops = 0;
+            size_t shown = 0;
+            if (std::sscanf(Slurp(result).c_str(), "%lf %lf %d %zu", &t, &gap, &tops, &shown) != 4 ||
+                tops != c.tops || shown != c.items) {
+                std::fprintf(stderr, "the %s tab of %d MB shows %d sources and %zu items, not %d and %zu\n", c.title,
+                             c.size, tops, shown, c.tops, c.items);
+                return 1;
+            }
+            c.times.push_back(t);
+            c.gaps.push_back(gap);
+        }
+        grepTimes.push_back(RunTimed(grep, result, 1)); // grep -c exits 1 when it counts nothing
+        if (std::strtoul(Slurp(result).c_str(), nullptr, 10) != cases.front().items) {
+            std::fprintf(stderr, "grep counted %s items\n", Slurp(result).c_str());
             return 1;
         }
     }
-    const Stats o = Summary(ours), g = Summary(theirs), m = Summary(memory);
-    std::printf("deficiency tab, open to first paint: min %.3f  median %.3f  max %.3f s\n", o.min, o.median, o.max);
-    std::printf("grep -c                             : min %.3f  median %.3f  max %.3f s\n", g.min, g.median, g.max);
-    std::printf("ratio of medians                    : %.1f (target within 12)\n", o.median / g.median);
-    std::printf("peak memory of the tab's process    : median %.0f MB\n", m.median);
+    std::printf("%d runs of each open, alternated, each a fresh process:\n", runs);
+    for (const Case& c : cases) {
+        const Stats t = Summary(c.times), g = Summary(c.gaps);
+        std::printf("  %-21s %3d MB  open until the tree is whole: min %.3f  median %.3f  max %.3f s;"
+                    "  longest pause: min %.0f  median %.0f  max %.0f ms\n",
+                    c.title, c.size, t.min, t.median, t.max, g.min * 1000, g.median * 1000, g.max * 1000);
+    }
+    const Stats gr = Summary(grepTimes);
+    std::printf("  grep -c, 50 MB deficiency listing: min %.3f  median %.3f  max %.3f s\n", gr.min, gr.median,
+                gr.max);
+    bool met = true;
+    for (const Case& c : cases) {
+        char what[160];
+        std::snprintf(what, sizeof what, "longest event-loop pause, %s tab, %d MB (median of runs; worst %.0f ms)",
+                      c.title, c.size, Summary(c.gaps).max * 1000);
+        met &= JudgeFigure(what, Summary(c.gaps).median * 1000, " ms", 100);
+    }
+    if (large) {
+        for (size_t k = 0; k < 3; ++k) {
+            const Case &small = cases[k], &big = cases[k + 3];
+            char what[160];
+            std::snprintf(what, sizeof what, "open time growth, %s tab, 200 MB over 50 MB (x4 size), medians",
+                          small.title);
+            met &= JudgeFigure(what, Summary(big.times).median / Summary(small.times).median, "x", 4.4);
+        }
+    }
+    met &= JudgeFigure("deficiency tab 50 MB, open time over grep -c, ratio of medians",
+                       Summary(cases.front().times).median / gr.median, "x", 12);
 
-    // 2. The regroupings.
-    RunTimed({self, "--regroup", defi, std::to_string(runs)}, result);
-    std::printf("%s", Slurp(result).c_str());
-
-    // 3. The module specification tree.
-    std::printf("module specification listing: %.1f MB\n", static_cast<double>(fs::file_size(specs)) / 1e6);
-    std::vector<double> specTimes;
-    for (int r = 0; r < runs; ++r) {
-        specTimes.push_back(RunTimed({self, "--open-specs", specs}, result));
-        double t = 0;
-        size_t sections = 0;
+    // 3. The regroupings.
+    RunTimed({self, "--regroup", cases.front().file, std::to_string(runs)}, result);
+    std::ifstream lines(result);
+    for (std::string line; std::getline(lines, line);) {
+        char name[32] = {};
+        double mn = 0, median = 0, mx = 0;
         int tops = 0;
-        if (std::sscanf(Slurp(result).c_str(), "%lf %zu %d", &t, &sections, &tops) != 3 || tops != sources ||
-            sections != static_cast<size_t>(sources) * 5) {
-            std::fprintf(stderr, "the specification tree holds %d sources and %zu sections\n", tops, sections);
-            return 1;
-        }
-        specTimes.back() = t;
+        if (std::sscanf(line.c_str(), "%31[^|]|%lf|%lf|%lf|%d", name, &mn, &median, &mx, &tops) != 5) continue;
+        std::printf("  regroup %-9s: min %.3f  median %.3f  max %.3f s, %d top nodes\n", name, mn, median, mx, tops);
+        const std::string what = std::string("deficiency tab 50 MB, regroup ") + name + ", median";
+        met &= JudgeFigure(what.c_str(), median, " s", 0.5);
     }
-    const Stats s = Summary(specTimes);
-    std::printf("specification tab, open to first paint: min %.3f  median %.3f  max %.3f s\n", s.min, s.median, s.max);
     fs::remove_all(dir);
-    return 0;
+    return met ? 0 : 3;
 }

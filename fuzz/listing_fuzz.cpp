@@ -1,10 +1,14 @@
 // Fuzz target for the listing readers of the tree viewers: any text read as
 // a module specification listing, a post-documentation listing, a
 // deficiency listing (both duplicate rules) and a plain listing, with every
-// section's and structure's entries and every grouping derived. Any input
-// must end normally; a crash, a hang or a sanitizer report is a finding.
+// section's and structure's entries and every grouping derived; and its
+// lines cut from blocks, as a file is read, against the lines of the whole
+// text. Any input must end normally with the same lines both ways; a crash,
+// a hang, a sanitizer report or differing lines is a finding.
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "DefiListing.h"
 #include "PostDocListing.h"
@@ -13,6 +17,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string> lines = pem::SplitListingLines(text);
+
+    // Blocks of 1 to 11 bytes, their lengths taken from the input, so that
+    // a line or a CR LF is split at every place.
+    std::vector<std::string> cut;
+    const pem::TLineProc keep = [&cut](std::string_view line) { cut.emplace_back(line); };
+    pem::TListingLineSplitter splitter;
+    size_t step = size ? data[0] % 11 + 1 : 1;
+    for (size_t at = 0; at < text.size(); at += step, step = step * 7 % 11 + 1)
+        splitter.Feed(std::string_view(text).substr(at, std::min(step, text.size() - at)), keep);
+    splitter.Finish(keep);
+    if (cut != lines) __builtin_trap();
 
     const pem::TSpecsObjListing specs = pem::ReadSpecsObjListing(lines);
     (void)pem::SpecsObjSectionTree(specs);

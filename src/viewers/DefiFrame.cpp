@@ -10,8 +10,34 @@
 #include <QSplitter>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace pem {
+
+namespace {
+
+// The listing as the loading thread reads it: the items in reading order,
+// and grouped by source ahead, the grouping a tab asks for first.
+class TDefiParse : public TListingParse {
+public:
+    explicit TDefiParse(bool refuseDuplicates) : reader_(refuseDuplicates) {}
+    void Line(std::string_view line) override { reader_.Line(line); }
+    void Finish() override {
+        listing = reader_.Finish();
+        readingOrder = listing.items;
+        TDefiTree tree(listing);
+        GroupDefis(listing, TDefiGrouping::BySource, tree);
+        bySource = std::move(tree.Nodes);
+    }
+    TDefiListing listing; // its items sorted by source
+    std::vector<TDefiDescriptor> readingOrder;
+    std::vector<TDefiTreeNode> bySource;
+
+private:
+    TDefiListingReader reader_;
+};
+
+} // namespace
 
 TFrameDefi::TFrameDefi(const TFrameCreateArgs& args, const std::string& name)
     : TListingTreeFrame(args, name, "TFrameDefi") {
@@ -58,10 +84,32 @@ void TFrameDefi::ReadListing(const std::string& fileName) {
     LabelCounters->SetCaption("");
     PanelCounters->setMinimumWidth(
         QFontMetrics(LabelCounters->font()).horizontalAdvance("Number of major Rule Violations = 99999") + 10);
-    Listing = ReadDefiListingFile(fileName, refuse);
+    Listing = {};
+    pendingGrouping_.reset();
+    StartLoad({fileName}, std::make_unique<TDefiParse>(refuse));
+}
+
+void TFrameDefi::ListingParsed(TListingParse& parse) {
+    auto& read = static_cast<TDefiParse&>(parse);
+    const std::optional<TDefiGrouping> grouping = std::exchange(pendingGrouping_, std::nullopt);
+    Listing = std::move(read.listing);
+    if (grouping == TDefiGrouping::BySource)
+        tree_->Nodes = std::move(read.bySource);
+    else
+        Listing.items = std::move(read.readingOrder);
     if (TMyStatusBar* bar = Bar())
         for (const std::string& name : Listing.duplicateSources)
             bar->AddMessage("Duplicate source names! - " + name, true);
+    if (!grouping) return;
+    if (*grouping != TDefiGrouping::BySource) return Regroup(*grouping);
+    Regrouping = true;
+    try {
+        FillTree(nullptr, tree_);
+    } catch (...) {
+        Regrouping = false;
+        throw;
+    }
+    Regrouping = false;
 }
 
 void TFrameDefi::SetViewerFont(const TFontSpec* font) {
@@ -77,6 +125,10 @@ void TFrameDefi::RefreshCaptions() { Label1->SetCaption(ListingPlaceText({Compon
 // ------------------------------------------------------------ grouping
 
 void TFrameDefi::Regroup(TDefiGrouping grouping) {
+    if (Reading()) {
+        pendingGrouping_ = grouping;
+        return;
+    }
     Regrouping = true;
     try {
         GroupDefis(Listing, grouping, *tree_);

@@ -5,14 +5,18 @@
 #include "DefiListing.h"
 #include "ListingTreeFrame.h"
 
+#include <optional>
+
 namespace pem {
 
 class TFrameDefi : public TListingTreeFrame, public IDefiGrouping {
 public:
     explicit TFrameDefi(const TFrameCreateArgs& args, const std::string& name = "FrameDefi");
 
-    // Creates the frame on its parent and reads the listing; the tree is
-    // built by the first grouping.
+    // Creates the frame on its parent and reads the listing (raises
+    // EFileError when it cannot be read); the tree is built by the first
+    // grouping. A large listing is read in the background: a grouping asked
+    // for meanwhile is built once it is in, the last one asked winning.
     static TFrameDefi* CreateForFile(const TFrameCreateArgs& args);
 
     TPanel* Panel0;
@@ -51,12 +55,14 @@ protected:
 
     // Reads the listing; the tree comes with the first grouping.
     void ReadListing(const std::string& fileName);
+    void ListingParsed(TListingParse& parse) override;
 
 private:
     void Regroup(TDefiGrouping grouping);
     void LoadSource(int sourceIndex);
     void RefreshCaptions();
     std::shared_ptr<TDefiTree> tree_; // the grouping shown, kept for the nodes made later
+    std::optional<TDefiGrouping> pendingGrouping_; // asked for while the listing is read
 };
 
 } // namespace pem

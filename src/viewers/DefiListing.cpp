@@ -222,6 +222,16 @@ private:
 
 } // namespace
 
+struct TDefiListingReader::TImpl : TDefiReader {
+    using TDefiReader::TDefiReader;
+};
+
+TDefiListingReader::TDefiListingReader(bool refuseDuplicateSources)
+    : impl_(std::make_unique<TImpl>(refuseDuplicateSources)) {}
+TDefiListingReader::~TDefiListingReader() = default;
+void TDefiListingReader::Line(std::string_view line) { impl_->Line(line); }
+TDefiListing TDefiListingReader::Finish() { return impl_->Finish(); }
+
 TDefiListing ReadDefiListing(std::string_view text, bool refuseDuplicateSources) {
     TDefiReader reader(refuseDuplicateSources);
     ForEachListingLine(text, [&reader](std::string_view line) { reader.Line(line); });

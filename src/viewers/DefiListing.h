@@ -5,6 +5,7 @@
 // the three trees of the items, by source, by level and by rule.
 #include "ListingSource.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,19 @@ struct TDefiListing {
 TDefiListing ReadDefiListing(std::string_view text, bool refuseDuplicateSources);
 // The same, reading the file a block at a time; raises EFileError.
 TDefiListing ReadDefiListingFile(const std::string& fileName, bool refuseDuplicateSources);
+// The same, given the lines one by one.
+class TDefiListingReader {
+public:
+    explicit TDefiListingReader(bool refuseDuplicateSources);
+    ~TDefiListingReader();
+    void Line(std::string_view line);
+    // The listing of the lines given (once).
+    TDefiListing Finish();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> impl_;
+};
 
 // The source header's name: after "|   SOURCE: ", before "PAGE:" and "|",
 // trimmed; after its first "\" when it has one, else after its first "/".

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,50 +44,74 @@ std::vector<std::string> SplitListingLines(std::string_view text) {
     return lines;
 }
 
-void ForEachFileLine(const std::string& fileName, const std::function<void(std::string_view line)>& fn) {
+TFileDescriptor OpenListingFile(const std::string& fileName) {
     // O_NONBLOCK: a FIFO would wait in the open for a writer; only a regular
     // file is read, anything else is refused at once.
     TFileDescriptor f(::open(Cp1252ToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat st {};
     if (!f.ok() || ::fstat(f.get(), &st) != 0) throw EFileError("Can not open file " + fileName);
     if (!S_ISREG(st.st_mode)) throw EFileError(ReadFailureMessage(TReadStatus::NotRegular, fileName));
+    return TFileDescriptor(f.Release());
+}
+
+void TListingLineSplitter::Feed(std::string_view data, const TLineProc& fn) {
+    if (data.empty()) return;
+    // The LF of a CR LF that the block before ended in.
+    if (pendingCr_ && data.front() == '\n') data.remove_prefix(1);
+    pendingCr_ = false;
+    const char* const base = data.data();
+    const size_t size = data.size();
+    // The next CR and the next LF, each found by memchr and looked for again
+    // only once passed.
+    const auto next = [base, size](char c, size_t from) {
+        const void* p = from < size ? std::memchr(base + from, c, size - from) : nullptr;
+        return p ? static_cast<size_t>(static_cast<const char*>(p) - base) : size;
+    };
+    size_t cr = next('\r', 0), lf = next('\n', 0);
+    size_t start = 0;
+    while (cr < size || lf < size) {
+        const size_t i = std::min(cr, lf);
+        if (carry_.empty()) {
+            fn(data.substr(start, i - start));
+        } else {
+            carry_.append(data.substr(start, i - start));
+            fn(carry_);
+            carry_.clear();
+        }
+        size_t end = i + 1;
+        if (i == cr) {
+            if (i + 1 < size) {
+                if (lf == i + 1) end = i + 2;
+            } else {
+                pendingCr_ = true;
+            }
+        }
+        start = end;
+        if (cr < start) cr = next('\r', start);
+        if (lf < start) lf = next('\n', start);
+    }
+    carry_.append(data.substr(start));
+}
+
+void TListingLineSplitter::Finish(const TLineProc& fn) {
+    if (!carry_.empty()) fn(carry_);
+    carry_.clear();
+    pendingCr_ = false;
+}
+
+void ForEachFileLine(const std::string& fileName, const std::function<void(std::string_view line)>& fn) {
+    const TFileDescriptor f = OpenListingFile(fileName);
     constexpr size_t kBlock = 1 << 20;
     std::vector<char> block(kBlock);
-    std::string carry; // the start of a line the block before left open
-    bool pendingCr = false;
+    TListingLineSplitter lines;
     for (;;) {
         const ssize_t n = ::read(f.get(), block.data(), kBlock);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw EFileError("Can not read file " + fileName);
         if (n == 0) break;
-        const size_t got = static_cast<size_t>(n);
-        std::string_view data(block.data(), got);
-        // The LF of a CR LF that the block before ended in.
-        if (pendingCr && data.front() == '\n') data.remove_prefix(1);
-        pendingCr = false;
-        size_t start = 0;
-        for (size_t i = 0; i < data.size(); ++i) {
-            const char c = data[i];
-            if (c != '\r' && c != '\n') continue;
-            if (carry.empty()) {
-                fn(data.substr(start, i - start));
-            } else {
-                carry.append(data.substr(start, i - start));
-                fn(carry);
-                carry.clear();
-            }
-            if (c == '\r') {
-                if (i + 1 < data.size()) {
-                    if (data[i + 1] == '\n') ++i;
-                } else {
-                    pendingCr = true;
-                }
-            }
-            start = i + 1;
-        }
-        carry.append(data.substr(start));
+        lines.Feed(std::string_view(block.data(), static_cast<size_t>(n)), fn);
     }
-    if (!carry.empty()) fn(carry);
+    lines.Finish(fn);
 }
 
 std::vector<std::string> ReadListingLines(const std::string& fileName) {

@@ -4,6 +4,7 @@
 // a listed source is looked for, the tree a viewer shows as a flat
 // description, line numbers read from listing text, and the texts of the
 // viewers' two errors.
+#include "FileDescriptor.h"
 #include "ProjectContext.h"
 
 #include <functional>
@@ -26,6 +27,23 @@ std::vector<std::string> SplitListingLines(std::string_view text);
 // waiting. Raises EFileError "Can not open file %s" (with ": not a regular
 // file" for another kind of file) or "Can not read file %s".
 void ForEachFileLine(const std::string& fileName, const std::function<void(std::string_view line)>& fn);
+// Opens a listing file for reading as ForEachFileLine does, raising its
+// errors.
+TFileDescriptor OpenListingFile(const std::string& fileName);
+
+// Cuts a file's blocks into lines as ForEachListingLine cuts a text: a line,
+// or a CR LF, may be split between two blocks.
+using TLineProc = std::function<void(std::string_view line)>;
+class TListingLineSplitter {
+public:
+    void Feed(std::string_view block, const TLineProc& fn);
+    // After the last block: the line left open, if any.
+    void Finish(const TLineProc& fn);
+
+private:
+    std::string carry_; // the start of a line the block before left open
+    bool pendingCr_ = false;
+};
 std::vector<std::string> ReadListingLines(const std::string& fileName);
 
 // The text of characters from..to (1-based, inclusive; shorter when the

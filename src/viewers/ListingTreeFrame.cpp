@@ -18,6 +18,7 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidgetItem>
 #include <algorithm>
 #include <functional>
@@ -33,6 +34,12 @@ constexpr int kSelectedImageRole = Qt::UserRole + 2;
 constexpr int kSourceRole = Qt::UserRole + 3;  // the description the node came from
 constexpr int kIndexRole = Qt::UserRole + 4;   // its place there
 constexpr int kPendingRole = Qt::UserRole + 5; // its children are still to be made
+
+// Nodes of the first level made in one event-loop turn: a few milliseconds'
+// work, so that a tree of a hundred thousand sources fills without a pause.
+constexpr size_t kFirstLevelBatch = 2000;
+// How often a load asks whether the worker has finished.
+constexpr int kLoadPollMs = 5;
 
 QStyle::StandardPixmap PixmapOf(int image) {
     switch (image) {
@@ -71,6 +78,66 @@ TListingTreeFrame::TListingTreeFrame(const TFrameCreateArgs& args, const std::st
     : TFrameViewerBase(args.owner, args.parent, name, className), Context(args.context) {
     StatusBar = Context ? Context->ProjectStatusBar() : nullptr;
     AutoExpand = Context && Context->ProjectViewerAutoExpand();
+    turnTimer_ = new QTimer(this);
+    turnTimer_->setSingleShot(true);
+    QObject::connect(turnTimer_, &QTimer::timeout, this, [this] { RunGuarded([this] { LoadTurn(); }); });
+}
+
+// ------------------------------------------------------------ the load
+
+void TListingTreeFrame::StartLoad(const std::vector<std::string>& files, std::unique_ptr<TListingParse> parse) {
+    load_.reset();
+    load_ = std::make_unique<TListingLoad>(files, std::move(parse));
+    // What the worker gives, also when it is quick, comes in a turn: a read
+    // error after the first piece never fails the open.
+    if (load_->InBackground())
+        ScheduleTurn();
+    else
+        TakeListing();
+}
+
+bool TListingTreeFrame::Loading() const { return load_ || FillingFirstLevel(); }
+
+bool TListingTreeFrame::FillingFirstLevel() const {
+    return firstLevelSource_ >= 0 && firstLevelNext_ < sources_[static_cast<size_t>(firstLevelSource_)]->Size();
+}
+
+void TListingTreeFrame::ScheduleTurn() {
+    if (load_)
+        turnTimer_->start(kLoadPollMs);
+    else if (FillingFirstLevel())
+        turnTimer_->start(0);
+    else
+        turnTimer_->stop();
+}
+
+void TListingTreeFrame::LoadTurn() {
+    if (load_ && load_->Done()) {
+        TakeListing();
+        return;
+    }
+    if (!load_ && FillingFirstLevel()) FillFirstLevel(kFirstLevelBatch);
+    ScheduleTurn();
+}
+
+void TListingTreeFrame::TakeListing() {
+    const std::unique_ptr<TListingLoad> load = std::move(load_);
+    // Whatever the listing does, the turns go on with its tree.
+    struct TNext {
+        TListingTreeFrame* frame;
+        ~TNext() { frame->ScheduleTurn(); }
+    } next{this};
+    if (TListingParse* parse = load->Parse()) ListingParsed(*parse);
+    if (const std::exception_ptr failure = load->Failure()) std::rethrow_exception(failure);
+}
+
+void TListingTreeFrame::FinishLoad() {
+    if (load_) {
+        load_->Wait();
+        TakeListing();
+    }
+    if (FillingFirstLevel()) FillFirstLevel(static_cast<size_t>(-1));
+    ScheduleTurn();
 }
 
 TMyStatusBar* TListingTreeFrame::Bar() const { return Context ? Context->ProjectStatusBar() : StatusBar; }
@@ -101,6 +168,7 @@ QTreeWidgetItem* TListingTreeFrame::Ancestor(QTreeWidgetItem* node, int level) {
 }
 
 std::string TListingTreeFrame::TreeText() {
+    FinishLoad();
     std::string out;
     std::function<void(QTreeWidgetItem*, int)> append = [&](QTreeWidgetItem* node, int level) {
         MakeChildren(node);
@@ -114,6 +182,7 @@ std::string TListingTreeFrame::TreeText() {
 }
 
 QTreeWidgetItem* TListingTreeFrame::FindNode(const std::vector<std::string>& path) {
+    FinishLoad();
     QTreeWidgetItem* node = nullptr;
     for (const std::string& text : path) {
         if (node) MakeChildren(node);
@@ -159,6 +228,8 @@ void TListingTreeFrame::ClearTree() {
     left_ = nullptr;
     TreeView1->clear();
     sources_.clear();
+    firstLevelSource_ = -1;
+    ScheduleTurn();
 }
 
 QTreeWidgetItem* TListingTreeFrame::MakeNode(int source, size_t index) const {
@@ -184,23 +255,42 @@ void TListingTreeFrame::FillTree(QTreeWidgetItem* parent, TTreeLines lines) {
 }
 
 void TListingTreeFrame::FillTree(QTreeWidgetItem* parent, std::shared_ptr<const ITreeSource> source) {
+    if (!parent) {
+        ClearTree();
+        sources_.push_back(std::move(source));
+        firstLevelSource_ = 0;
+        firstLevelNext_ = 0;
+        // The first batch now, so that the tree shows at once.
+        FillFirstLevel(kFirstLevelBatch);
+        ScheduleTurn();
+        return;
+    }
     const QSignalBlocker block(TreeView1);
     TreeView1->setUpdatesEnabled(false);
-    if (!parent) {
-        left_ = nullptr;
-        TreeView1->clear();
-        sources_.clear();
-    }
     const int id = static_cast<int>(sources_.size());
     sources_.push_back(std::move(source));
     const ITreeSource& s = *sources_.back();
     QList<QTreeWidgetItem*> first;
     for (size_t i = 0; i < s.Size(); ++i)
         if (s.Level(i) == 0) first.append(MakeNode(id, i));
-    if (parent)
-        parent->addChildren(first);
-    else
-        TreeView1->addTopLevelItems(first);
+    parent->addChildren(first);
+    TreeView1->setUpdatesEnabled(true);
+}
+
+void TListingTreeFrame::FillFirstLevel(size_t limit) {
+    if (!FillingFirstLevel()) return;
+    const ITreeSource& s = *sources_[static_cast<size_t>(firstLevelSource_)];
+    QList<QTreeWidgetItem*> batch;
+    size_t i = firstLevelNext_;
+    for (; i < s.Size() && static_cast<size_t>(batch.size()) < limit; ++i)
+        if (s.Level(i) == 0) batch.append(MakeNode(firstLevelSource_, i));
+    // The nodes below the batch's last one belong to it: the next batch
+    // begins at the next node of the first level.
+    while (i < s.Size() && s.Level(i) != 0) ++i;
+    firstLevelNext_ = i;
+    const QSignalBlocker block(TreeView1);
+    TreeView1->setUpdatesEnabled(false);
+    TreeView1->addTopLevelItems(batch);
     TreeView1->setUpdatesEnabled(true);
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 // The common ground of the listing frames with a tree (module
-// specification, post-documentation and deficiency listings): the tree
-// filled in one batch from a tree description, the selection with a veto
+// specification, post-documentation and deficiency listings): the listing
+// read and parsed on a worker thread while the window goes on serving
+// events, the tree filled from a tree description (its first level in
+// batches over event-loop turns, the nodes below a node when it is first
+// expanded), the selection with a veto
 // (the tree has none of its own: a change that ends by an error or is
 // refused puts the previous node back), expansion that follows the
 // selection when the INI asks for it, the source view with its line jumps
 // and marks, and the close button's request.
+#include "ListingLoad.h"
 #include "ListingSource.h"
 #include "ListingView.h"
 #include "ResultFrames.h"
@@ -15,6 +19,7 @@
 #include <memory>
 
 class QSplitter;
+class QTimer;
 class QTreeWidgetItem;
 
 namespace pem {
@@ -54,6 +59,15 @@ public:
     // Viewer.AutoExpand).
     bool AutoExpand = false;
 
+    // ---- the listing's load
+    // The listing is still being read, or the tree's first level filled.
+    // Until the listing is in, the tree is empty.
+    bool Loading() const;
+    // Waits for the listing and fills the rest of the first level; raises
+    // what stopped the reading, as the event-loop turn would have. What
+    // needs the whole tree does this first.
+    void FinishLoad();
+
     // ---- reading the tree
     // What a node points at (-1 nothing), its depth, its images.
     static int NodeData(const QTreeWidgetItem* node);
@@ -62,9 +76,11 @@ public:
     static int NodeSelectedImage(const QTreeWidgetItem* node);
     // The ancestor at that depth (the node itself at its own), nullptr none.
     static QTreeWidgetItem* Ancestor(QTreeWidgetItem* node, int level);
-    // The tree as indented text, two blanks per level (expanded or not).
+    // The tree as indented text, two blanks per level (expanded or not),
+    // once the load is finished.
     std::string TreeText();
-    // The node at the path of texts from the top, nullptr none.
+    // The node at the path of texts from the top, nullptr none, once the
+    // load is finished.
     QTreeWidgetItem* FindNode(const std::vector<std::string>& path);
 
     // ---- printing: the file shown, through the hard copy
@@ -86,12 +102,25 @@ protected:
 
     // Binds the tree's change handlers and the making of nodes on expanding.
     void BindTree();
+    // Reads the listing's files into the parse (see TListingLoad: the files
+    // are opened and a first piece read here, so that a listing that cannot
+    // be read fails the open). ListingParsed() gets the finished parse on this
+    // thread: here already when the first piece held the whole listing,
+    // else in a later event-loop turn. A read error that stopped the
+    // reading later raises in that turn after ListingParsed() got the lines read
+    // before it; closing the frame meanwhile gives the reading up.
+    void StartLoad(const std::vector<std::string>& files, std::unique_ptr<TListingParse> parse);
+    virtual void ListingParsed(TListingParse& parse) = 0;
+    // The listing is still being read.
+    bool Reading() const { return load_ != nullptr; }
     // The selected node expanded, the one left collapsed unless it is above.
     static void ExpandSelected(QTreeWidgetItem* node, QTreeWidgetItem* left);
     // Replaces the whole tree, or the children of parent, by the described
-    // nodes, in one batch with the tree's updates off. The first level is
-    // made at once; the nodes below a node when it is first expanded (or
-    // looked for), from the description kept for it.
+    // nodes, with the tree's updates off. The children of a node come in one
+    // batch; the whole tree's first level in batches, the first one at once
+    // and the others in the following event-loop turns. The nodes below a
+    // node are made when it is first expanded (or looked for), from the
+    // description kept for it.
     void FillTree(QTreeWidgetItem* parent, std::shared_ptr<const ITreeSource> source);
     void FillTree(QTreeWidgetItem* parent, TTreeLines lines);
     // Makes the node's children from its description, once.
@@ -114,11 +143,23 @@ protected:
 
 private:
     QTreeWidgetItem* MakeNode(int source, size_t index) const;
+    // Adds the next batch of the first level (all of it for no limit).
+    void FillFirstLevel(size_t limit);
+    bool FillingFirstLevel() const;
+    // One event-loop turn of the load: the finished listing taken over, or
+    // a batch of the first level.
+    void LoadTurn();
+    void TakeListing();
+    void ScheduleTurn();
     // The node selected now, remembered as the one the selection leaves.
     QTreeWidgetItem* Leaving();
     QTreeWidgetItem* left_ = nullptr; // the node selected before the change
     // The descriptions the tree's nodes come from.
     std::vector<std::shared_ptr<const ITreeSource>> sources_;
+    std::unique_ptr<TListingLoad> load_; // the listing being read
+    int firstLevelSource_ = -1;          // the first level still being filled from
+    size_t firstLevelNext_ = 0;          // the next node of it to look at
+    QTimer* turnTimer_ = nullptr;
 };
 
 // The specification frames' common part (module specification and

@@ -98,27 +98,32 @@ TPostDocListing ReadPostDocListing(std::vector<std::string> lines) {
     }
 
     // Marked and empty lines go, boxes become dashes, equal neighbours
-    // become one, and lines before the first structure go: one pass each.
-    std::vector<std::string> kept;
-    std::vector<int> keptDesc;
-    kept.reserve(lines.size());
-    keptDesc.reserve(lines.size());
+    // become one, and lines before the first structure go: one pass each,
+    // both within the lines read (a listing of hundreds of megabytes is not
+    // copied).
+    int m = 0;
     for (int i = 0; i < n; ++i) {
         std::string& line = lines[static_cast<size_t>(i)];
         const int d = descriptorOf[static_cast<size_t>(i)];
         if (d < 0 && (marked[static_cast<size_t>(i)] || line.empty())) continue;
-        if (d < 0 && Starts(line, "+--")) line = std::string(37, '-');
-        kept.push_back(std::move(line));
-        keptDesc.push_back(d);
+        if (d < 0 && Starts(line, "+--")) line.assign(37, '-');
+        if (m != i) lines[static_cast<size_t>(m)] = std::move(line);
+        descriptorOf[static_cast<size_t>(m)] = d;
+        ++m;
     }
-    const int m = static_cast<int>(kept.size());
+    int kept = 0;
     for (int i = 0; i < m; ++i) {
-        const int d = keptDesc[static_cast<size_t>(i)];
-        if (d < 0 && i + 1 < m && kept[static_cast<size_t>(i)] == kept[static_cast<size_t>(i + 1)]) continue;
-        if (d < 0 && r.lines.empty()) continue;
-        r.lines.push_back(std::move(kept[static_cast<size_t>(i)]));
-        r.descriptorOf.push_back(d);
+        const int d = descriptorOf[static_cast<size_t>(i)];
+        if (d < 0 && i + 1 < m && lines[static_cast<size_t>(i)] == lines[static_cast<size_t>(i + 1)]) continue;
+        if (d < 0 && kept == 0) continue;
+        if (kept != i) lines[static_cast<size_t>(kept)] = std::move(lines[static_cast<size_t>(i)]);
+        descriptorOf[static_cast<size_t>(kept)] = d;
+        ++kept;
     }
+    lines.resize(static_cast<size_t>(kept));
+    descriptorOf.resize(static_cast<size_t>(kept));
+    r.lines = std::move(lines);
+    r.descriptorOf = std::move(descriptorOf);
 
     // Each structure runs from the line after its header to the next one.
     const int total = static_cast<int>(r.lines.size());

@@ -10,6 +10,26 @@
 
 namespace pem {
 
+namespace {
+
+// The listings' lines, one file after the other, and their structures with
+// the tree as the loading thread makes them.
+class TPostDocParse : public TListingParse {
+public:
+    void Line(std::string_view line) override { lines_.emplace_back(line); }
+    void Finish() override {
+        listing = ReadPostDocListing(std::move(lines_));
+        tree = PostDocStructureTree(listing);
+    }
+    TPostDocListing listing;
+    TTreeLines tree;
+
+private:
+    std::vector<std::string> lines_;
+};
+
+} // namespace
+
 TFrameSpecs::TFrameSpecs(const TFrameCreateArgs& args, const std::string& name)
     : TSpecsTreeFrame(args, name, "TFrameSpecs", true) {}
 
@@ -21,17 +41,19 @@ void TFrameSpecs::LoadListing(const std::string& fileName) {
     AutoExpand = Context && Context->ProjectViewerAutoExpand();
     compressed_ = Context && Context->ProjectSpecViewerCompressedTree();
     ListingFiles = PostDocListingFiles(fileName, Context ? Context->ProjectLanguageCode() : "", FindFileIgnoringCase);
-    std::vector<std::string> lines;
-    for (const std::string& f : ListingFiles) {
-        std::vector<std::string> part = ReadListingLines(f);
-        lines.insert(lines.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
-    }
-    Listing = ReadPostDocListing(std::move(lines));
+    ClearTree();
+    Listing = {};
     ClearSection();
     RichEditSourceView->Clear();
     SetListingPlace(fileName);
     SetFileName(fileName);
-    BuildStructureTree();
+    StartLoad(ListingFiles, std::make_unique<TPostDocParse>());
+}
+
+void TFrameSpecs::ListingParsed(TListingParse& parse) {
+    auto& read = static_cast<TPostDocParse&>(parse);
+    Listing = std::move(read.listing);
+    FillTree(nullptr, std::move(read.tree));
 }
 
 void TFrameSpecs::BuildStructureTree() { FillTree(nullptr, PostDocStructureTree(Listing)); }

@@ -15,7 +15,9 @@ public:
     explicit TFrameSpecs(const TFrameCreateArgs& args, const std::string& name = "FrameSpecs");
 
     // Creates the frame on its parent, sets the font, reads the listing (a
-    // native one with its siblings) and builds the tree.
+    // native one with its siblings) and builds the tree (raises EFileError
+    // when it cannot be read); a large listing is read, and its tree
+    // filled, in the background.
     static TFrameSpecs* CreateForFile(const TFrameCreateArgs& args);
 
     TPostDocListing Listing;
@@ -32,6 +34,7 @@ public:
     void ShowEntryParts(int descriptor);
 
 protected:
+    void ListingParsed(TListingParse& parse) override;
     void NodeChanged(QTreeWidgetItem* node) override;
     int SectionCount() const override { return static_cast<int>(Listing.descriptors.size()); }
     int SectionSource(int section) const override {

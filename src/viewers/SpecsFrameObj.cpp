@@ -9,6 +9,25 @@
 
 namespace pem {
 
+namespace {
+
+// The listing and its tree as the loading thread makes them.
+class TSpecsObjParse : public TListingParse {
+public:
+    void Line(std::string_view line) override { lines_.emplace_back(line); }
+    void Finish() override {
+        listing = ReadSpecsObjListing(std::move(lines_));
+        tree = SpecsObjSectionTree(listing);
+    }
+    TSpecsObjListing listing;
+    TTreeLines tree;
+
+private:
+    std::vector<std::string> lines_;
+};
+
+} // namespace
+
 TFrameSpecsObj::TFrameSpecsObj(const TFrameCreateArgs& args, const std::string& name)
     : TSpecsTreeFrame(args, name, "TFrameSpecsObj", false) {}
 
@@ -18,12 +37,19 @@ TFrameSpecsObj* TFrameSpecsObj::CreateForFile(const TFrameCreateArgs& args) {
 
 void TFrameSpecsObj::LoadListing(const std::string& fileName) {
     AutoExpand = Context && Context->ProjectViewerAutoExpand();
-    Listing = ReadSpecsObjListing(ReadListingLines(fileName));
+    ClearTree();
+    Listing = {};
     ClearSection();
     RichEditSourceView->Clear();
     SetListingPlace(fileName);
     SetFileName(fileName);
-    BuildSectionTree();
+    StartLoad({fileName}, std::make_unique<TSpecsObjParse>());
+}
+
+void TFrameSpecsObj::ListingParsed(TListingParse& parse) {
+    auto& read = static_cast<TSpecsObjParse&>(parse);
+    Listing = std::move(read.listing);
+    FillTree(nullptr, std::move(read.tree));
 }
 
 void TFrameSpecsObj::BuildSectionTree() { FillTree(nullptr, SpecsObjSectionTree(Listing)); }

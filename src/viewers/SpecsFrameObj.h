@@ -15,7 +15,8 @@ public:
     explicit TFrameSpecsObj(const TFrameCreateArgs& args, const std::string& name = "FrameSpecs");
 
     // Creates the frame on its parent, sets the font, reads the listing and
-    // builds the tree (raises EFileError when it cannot be read).
+    // builds the tree (raises EFileError when it cannot be read); a large
+    // listing is read, and its tree filled, in the background.
     static TFrameSpecsObj* CreateForFile(const TFrameCreateArgs& args);
 
     TSpecsObjListing Listing;
@@ -29,6 +30,7 @@ public:
     void LoadListing(const std::string& fileName);
 
 protected:
+    void ListingParsed(TListingParse& parse) override;
     void NodeChanged(QTreeWidgetItem* node) override;
     int SectionCount() const override { return static_cast<int>(Listing.descriptors.size()); }
     int SectionSource(int section) const override {

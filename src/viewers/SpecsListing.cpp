@@ -95,24 +95,33 @@ TSpecsObjListing ReadSpecsObjListing(std::vector<std::string> lines) {
         }
     }
 
-    // One pass keeps the lines that stay, rewritten; lines before the
+    // One pass keeps the lines that stay, rewritten, within the lines read
+    // (a listing of hundreds of megabytes is not copied); lines before the
     // first section go too.
-    r.lines.reserve(lines.size());
-    r.descriptorOf.reserve(lines.size());
+    int kept = 0;
     for (int i = 0; i < n; ++i) {
         std::string& line = lines[static_cast<size_t>(i)];
         const int d = descriptorOf[static_cast<size_t>(i)];
         if (d < 0 && (marked[static_cast<size_t>(i)] || Removable(line))) continue;
-        if (d < 0 && r.lines.empty()) continue;
+        if (d < 0 && kept == 0) continue;
         if (d < 0) {
-            if (Starts(line, kSeparatorSource))
+            if (Starts(line, kSeparatorSource)) {
                 line = kSpecsSeparator;
-            else if (Starts(line, "| ") && line.size() >= 8 && line[7] == ':')
-                line = line.substr(2, 5) + " " + std::string(LineFrom(line, 9));
+            } else if (Starts(line, "| ") && line.size() >= 8 && line[7] == ':') {
+                // The number moves to the front: characters 3 to 7, a blank,
+                // and the text from the 9th.
+                line[7] = ' ';
+                line.erase(0, 2);
+            }
         }
-        r.lines.push_back(std::move(line));
-        r.descriptorOf.push_back(d);
+        if (kept != i) lines[static_cast<size_t>(kept)] = std::move(line);
+        descriptorOf[static_cast<size_t>(kept)] = d;
+        ++kept;
     }
+    lines.resize(static_cast<size_t>(kept));
+    descriptorOf.resize(static_cast<size_t>(kept));
+    r.lines = std::move(lines);
+    r.descriptorOf = std::move(descriptorOf);
 
     // Sections: first line and line count; a title alone is no section.
     const int m = static_cast<int>(r.lines.size());

@@ -8,6 +8,7 @@
 #include "DefiFrame.h"
 #include "Forms.h"
 #include "HandlerGuard.h"
+#include "ListingDiskStandIn.h"
 #include "MyStatusBar.h"
 #include "QtTestSupport.h"
 #include "QtText.h"
@@ -17,12 +18,15 @@
 #include "SpecsFrameObj.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTreeWidgetItem>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace pem;
@@ -469,6 +473,249 @@ TEST_F(ListingFramesTest, BadListingsOpenWithAnEmptyTree) {
     // The header's source is not there: reported, nothing else happens.
     Click(post, {"A"});
     EXPECT_TRUE(Has(TStatusRecord::Error, "Source file " + kListings + "/sources/A.COB is not available"));
+}
+
+// ------------------------------------------------------------ listings read in the background
+
+// Serves the event loop until the condition holds or two minutes passed.
+bool PumpUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 120000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// A listing opened in its tab and what its tab shows once it is in: the
+// tree, and the texts shown for a few nodes clicked.
+struct ListingCase {
+    const char* file; // below the output directory
+    const char* lang;
+    std::vector<std::vector<std::string>> clicks;
+};
+
+class ListingLoadFramesTest : public ListingFramesTest {
+protected:
+    TListingTreeFrame* OpenTab(const std::string& rel) {
+        const std::string file = ctx.out + "/" + rel;
+        RunGuarded([&] { rel.rfind("Defis/", 0) == 0 ? tabs->OpenDefiReport(file) : tabs->OpenSpecsReport(file); });
+        return dynamic_cast<TListingTreeFrame*>(tabs->ActiveFrame());
+    }
+    // The tree, then per click the texts the tab shows; for deficiencies
+    // the trees of the other two groupings too, and the messages collected.
+    std::string Shown(TListingTreeFrame* f, const ListingCase& c) {
+        QApplication::processEvents(); // the tab laid out
+        std::string out = f->TreeText();
+        for (const auto& path : c.clicks) {
+            Click(f, path);
+            out += "-- " + Current(f) + "\n";
+            if (auto* defi = dynamic_cast<TFrameDefi*>(f))
+                out += defi->LabelCounters->Caption() + "\n" + Selected(defi->RichEditSourceView) + "\n";
+            if (auto* specs = dynamic_cast<TSpecsTreeFrame*>(f)) {
+                out += specs->LabelListType->Caption() + "\n" + specs->LabelComment->Caption() + "\n";
+                for (const std::string& line : specs->MemoLines()) out += line + "\n";
+                out += Selected(specs->RichEditSourceView) + "\n";
+            }
+        }
+        if (dynamic_cast<TFrameDefi*>(f)) {
+            for (TAction* a : {SortByLevel, SortByRule, SortBySource}) {
+                a->trigger();
+                out += "-- " + a->Name() + "\n" + f->TreeText();
+            }
+            for (const auto& r : recorder.records)
+                if (r.kind == TStatusRecord::Collected) out += r.text + "\n";
+        }
+        recorder.records.clear();
+        return out;
+    }
+    void CloseTab() {
+        tabs->CloseEditorTab();
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(ListingLoadFramesTest, AListingReadInTheBackgroundShowsWhatOneReadInTheOpenShows) {
+    pemtest::WriteFile(ctx.out + "/Defis/Q.def", "|   SOURCE: A |\n"
+                                                 "| PROB | 01 Rule |\n"
+                                                 "|     4 | x\n"
+                                                 "|   Number of major Rule Violations =  1 |\n"
+                                                 "|   SOURCE: A |\n");
+    const ListingCase cases[] = {
+        {"Specs/COMP/MOD/payroll.JAV",
+         "JAV",
+         {{"payroll.c", "Function references"},
+          {"payroll.c", "Function references", "compute_pay(int hours)", "printf"},
+          {"payroll.c", "Methods/Procedures"},
+          {"payroll.c", "Methods/Procedures", "compute_pay (int hours)"},
+          {"legacy.JAV", "Includes"}}},
+        // A native listing: the five listings of the program, one after the other.
+        {"Specs/COMP/MOD/PAYROLL.prc",
+         "COB",
+         {{"PAYROLL.cbl", "Interface  Structure"},
+          {"PAYROLL.cbl", "Interface  Structure", "Linkage-area"},
+          {"PAYROLL.cbl", "Decisional Structure"},
+          {"PAYROLL.cbl", "Decisional Structure", "If-amt:Amount > 100", "If-end:End"}}},
+        {"Defis/COMP/MOD/payroll.def",
+         "JAV",
+         {{"payroll.c", "Problems", "12 Missing comment block", "10-12"}, {"beta.c", "Defi's", "07 Magic number", "3"}}},
+        // Repeated sources of an SQL listing are reported as before.
+        {"Defis/Q.def", "SQL", {}},
+    };
+    for (const ListingCase& c : cases) {
+        ctx.lang = c.lang;
+        TListingTreeFrame* inOpen = OpenTab(c.file);
+        ASSERT_NE(inOpen, nullptr) << c.file;
+        ASSERT_FALSE(inOpen->Loading()) << c.file;
+        const std::string expected = Shown(inOpen, c);
+        CloseTab();
+
+        pemtest::ScopedListingDisk disk(1, 1, true, false);
+        TListingTreeFrame* f = OpenTab(c.file);
+        ASSERT_NE(f, nullptr) << c.file;
+        ASSERT_TRUE(disk.WaitHeld());
+        EXPECT_TRUE(f->Loading()) << c.file;
+        EXPECT_EQ(f->TreeView1->topLevelItemCount(), 0) << c.file;
+        disk.Release();
+        EXPECT_TRUE(PumpUntil([f] { return !f->Loading(); })) << c.file;
+        EXPECT_EQ(Shown(f, c), expected) << c.file;
+        CloseTab();
+    }
+}
+
+TEST_F(ListingLoadFramesTest, TheLastGroupingAskedForWhileTheListingIsReadIsBuiltOnceItIsIn) {
+    // As a tab read in the open shows the items grouped by rule.
+    auto* inOpen = dynamic_cast<TFrameDefi*>(OpenTab("Defis/COMP/MOD/payroll.def"));
+    ASSERT_NE(inOpen, nullptr);
+    SortByRule->trigger();
+    const std::string byRule = inOpen->TreeText();
+    CloseTab();
+
+    pemtest::ScopedListingDisk disk(1, 1, true, false);
+    auto* f = dynamic_cast<TFrameDefi*>(OpenTab("Defis/COMP/MOD/payroll.def"));
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(disk.WaitHeld());
+    SortByLevel->trigger();
+    SortByRule->trigger();
+    EXPECT_TRUE(f->Loading());
+    EXPECT_EQ(f->TreeView1->topLevelItemCount(), 0);
+    disk.Release();
+    EXPECT_TRUE(PumpUntil([f] { return !f->Loading(); }));
+    EXPECT_TRUE(SortByRule->isChecked());
+    EXPECT_EQ(f->TreeText().substr(0, 27), "01 Tab character\n  alpha.c\n");
+    EXPECT_EQ(f->TreeText(), byRule);
+}
+
+// A deficiency listing of alpha.c and n further sources, one item each.
+std::string ManySources(int n) {
+    std::string text = "|   SOURCE: COMP\\alpha.c |\n| WARN | 01 Tab character |\n|     2 | x\n";
+    char buf[96];
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(buf, sizeof buf, "|   SOURCE: COMP\\src%05d.c |\n| PROB | 02 Rule |\n|     1 | x\n", i);
+        text += buf;
+    }
+    return text;
+}
+
+TEST_F(ListingLoadFramesTest, ANodeClickedWhileTheFirstLevelFillsIsShownAndTheFillGoesOn) {
+    // More sources than the first batch of the first level.
+    pemtest::WriteFile(ctx.out + "/Defis/COMP/MOD/many.def", ManySources(2500));
+    TListingTreeFrame* f = OpenTab("Defis/COMP/MOD/many.def");
+    auto* defi = dynamic_cast<TFrameDefi*>(f);
+    ASSERT_NE(defi, nullptr);
+    ASSERT_TRUE(f->Loading());
+    ASSERT_LT(f->TreeView1->topLevelItemCount(), 2501);
+    QTreeWidgetItem* node = f->TreeView1->topLevelItem(0);
+    for (int level = 0; level < 3; ++level) {
+        node->setExpanded(true);
+        ASSERT_GT(node->childCount(), 0);
+        node = node->child(0);
+    }
+    Click(f->TreeView1, node);
+    EXPECT_EQ(defi->SourcePath, kSources + "alpha.c");
+    EXPECT_EQ(Selected(defi->RichEditSourceView), "\tint a;");
+    EXPECT_TRUE(PumpUntil([f] { return !f->Loading(); }));
+    EXPECT_EQ(f->TreeView1->topLevelItemCount(), 2501);
+    EXPECT_EQ(f->TreeView1->currentItem(), node);
+    EXPECT_EQ(FromQ(f->TreeView1->topLevelItem(2500)->text(0)), "src02499.c");
+}
+
+TEST_F(ListingLoadFramesTest, ATabClosedWhileItsListingIsReadOrItsTreeFilledGoesWithNothingLeft) {
+    host->OnCloseQuery = [this](TComponent*, bool& canClose) {
+        tabs->CloseEditorTab();
+        canClose = false;
+    };
+    // While the worker reads: the tab goes at once, the file after the read.
+    const std::string file = ctx.out + "/Specs/COMP/MOD/payroll.JAV";
+    {
+        pemtest::ScopedListingDisk disk(1, 1, true, false);
+        auto* specs = dynamic_cast<TFrameSpecsObj*>(OpenTab("Specs/COMP/MOD/payroll.JAV"));
+        ASSERT_NE(specs, nullptr);
+        QPointer<TFrame> frame = specs;
+        ASSERT_TRUE(disk.WaitHeld());
+        specs->BitBtnClose->click();
+        EXPECT_TRUE(PumpUntil([&] { return frame.isNull(); }));
+        EXPECT_EQ(tabs->TabCount(), 0);
+        disk.Release();
+        EXPECT_TRUE(PumpUntil([&] { return !pemtest::HeldOpen(file); }));
+        EXPECT_EQ(disk.Reads(), 2); // the reading stopped there
+    }
+    // While the first level fills: the turns due find nothing left.
+    pemtest::WriteFile(ctx.out + "/Defis/COMP/MOD/many.def", ManySources(2500));
+    auto* defi = dynamic_cast<TFrameDefi*>(OpenTab("Defis/COMP/MOD/many.def"));
+    ASSERT_NE(defi, nullptr);
+    ASSERT_TRUE(defi->Loading());
+    QPointer<TFrame> frame = defi;
+    defi->BitBtnClose->click();
+    EXPECT_TRUE(PumpUntil([&] { return frame.isNull(); }));
+    for (int i = 0; i < 5; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(tabs->TabCount(), 0);
+}
+
+TEST_F(ListingLoadFramesTest, AListingWhoseFirstReadFailsOpensNoTab) {
+    ctx.lang = "COB";
+    std::vector<std::string> guarded;
+    const auto saved = OnGuardedException;
+    OnGuardedException = [&](const char* m) { guarded.push_back(m); };
+    pemtest::ScopedListingDisk disk(1 << 20, 0, false, true);
+    for (const char* rel : {"Specs/COMP/MOD/PAYROLL.COB", "Defis/COMP/MOD/payroll.def"}) {
+        EXPECT_EQ(OpenTab(rel), nullptr) << rel;
+        EXPECT_EQ(tabs->TabCount(), 0) << rel;
+    }
+    ctx.lang = "JAV";
+    EXPECT_EQ(OpenTab("Specs/COMP/MOD/payroll.JAV"), nullptr);
+    OnGuardedException = saved;
+    EXPECT_EQ(guarded, (std::vector<std::string>{"Can not read file " + ctx.out + "/Specs/COMP/MOD/PAYROLL.COB",
+                                                 "Can not read file " + ctx.out + "/Defis/COMP/MOD/payroll.def",
+                                                 "Can not read file " + ctx.out + "/Specs/COMP/MOD/payroll.JAV"}));
+}
+
+TEST_F(ListingLoadFramesTest, AReadFailingAfterTheOpenShowsTheErrorAndTheTreeOfWhatCame) {
+    const std::string file = ctx.out + "/Specs/COMP/MOD/payroll.JAV";
+    const std::string text = pemtest::ReadFile(file);
+    // What the first piece reads: up to a line end half-way through.
+    const size_t piece = text.find('\n', text.size() / 2) + 1;
+    pemtest::WriteFile(ctx.out + "/Specs/COMP/MOD/cut.JAV", text.substr(0, piece));
+    std::string whole, expected;
+    for (auto [rel, tree] : {std::pair{"Specs/COMP/MOD/payroll.JAV", &whole}, {"Specs/COMP/MOD/cut.JAV", &expected}}) {
+        TListingTreeFrame* f = OpenTab(rel);
+        ASSERT_NE(f, nullptr);
+        *tree = f->TreeText();
+        CloseTab();
+    }
+    ASSERT_NE(expected, whole);
+
+    std::vector<std::string> guarded;
+    const auto saved = OnGuardedException;
+    OnGuardedException = [&](const char* m) { guarded.push_back(m); };
+    pemtest::ScopedListingDisk disk(piece, 1, false, true);
+    TListingTreeFrame* f = OpenTab("Specs/COMP/MOD/payroll.JAV");
+    OnGuardedException = saved;
+    ASSERT_NE(f, nullptr) << ::testing::PrintToString(guarded);
+    OnGuardedException = [&](const char* m) { guarded.push_back(m); };
+    EXPECT_TRUE(PumpUntil([f] { return !f->Loading(); }));
+    OnGuardedException = saved;
+    EXPECT_EQ(guarded, std::vector<std::string>{"Can not read file " + file});
+    EXPECT_EQ(f->TreeText(), expected);
+    EXPECT_FALSE(pemtest::HeldOpen(file));
 }
 
 } // namespace
