@@ -7,12 +7,14 @@
 #include "FileDescriptor.h"
 #include "SafeFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace pem {
 
@@ -119,6 +121,85 @@ std::vector<std::string> ReadListingLines(const std::string& fileName) {
     ForEachFileLine(fileName, [&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
+
+// ------------------------------------------------------------ the line store
+
+namespace {
+
+// The first block holds a small listing whole; each further one is twice
+// the one before, up to the largest, so that a large listing comes in a few
+// dozen blocks and little of the last one is left unused.
+constexpr size_t kFirstLinesBlock = size_t(64) << 10;
+constexpr size_t kLargestLinesBlock = size_t(32) << 20;
+
+} // namespace
+
+TListingLines::TListingLines(const std::vector<std::string>& lines) {
+    lines_.reserve(lines.size());
+    for (const std::string& l : lines) push_back(l);
+}
+
+TListingLines::TListingLines(std::initializer_list<std::string_view> lines) {
+    lines_.reserve(lines.size());
+    for (std::string_view l : lines) push_back(l);
+}
+
+TListingLines::TListingLines(TListingLines&& other) noexcept
+    : blocks_(std::exchange(other.blocks_, {})), lines_(std::exchange(other.lines_, {})),
+      free_(std::exchange(other.free_, nullptr)), left_(std::exchange(other.left_, 0)),
+      lastBlock_(std::exchange(other.lastBlock_, 0)) {}
+
+TListingLines& TListingLines::operator=(TListingLines&& other) noexcept {
+    TListingLines taken(std::move(other));
+    std::swap(blocks_, taken.blocks_);
+    std::swap(lines_, taken.lines_);
+    std::swap(free_, taken.free_);
+    std::swap(left_, taken.left_);
+    std::swap(lastBlock_, taken.lastBlock_);
+    return *this;
+}
+
+char* TListingLines::Allocate(size_t n) {
+    if (n > left_) {
+        const size_t next = blocks_.empty() ? kFirstLinesBlock : std::min(lastBlock_ * 2, kLargestLinesBlock);
+        const size_t size = std::max(n, next);
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        free_ = blocks_.back().get();
+        left_ = size;
+        lastBlock_ = size;
+    }
+    char* p = free_;
+    free_ += n;
+    left_ -= n;
+    return p;
+}
+
+void TListingLines::push_back(std::string_view line) {
+    char* p = Allocate(line.size());
+    if (!line.empty()) std::memcpy(p, line.data(), line.size());
+    lines_.emplace_back(p, line.size());
+}
+
+void TListingLines::Set(size_t i, std::string_view text) {
+    std::string_view& line = lines_[i];
+    char* p = text.size() <= line.size() ? const_cast<char*>(line.data()) : Allocate(text.size());
+    if (!text.empty()) std::memmove(p, text.data(), text.size());
+    line = std::string_view(p, text.size());
+}
+
+void TListingLines::SetChar(size_t i, size_t at, char c) { const_cast<char*>(lines_[i].data())[at] = c; }
+
+void TListingLines::DropFront(size_t i, size_t n) { lines_[i].remove_prefix(std::min(n, lines_[i].size())); }
+
+void TListingLines::Truncate(size_t n) {
+    if (n < lines_.size()) lines_.resize(n);
+}
+
+bool operator==(const TListingLines& a, const std::vector<std::string>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+// ------------------------------------------------------------ line text
 
 std::string_view LineRange(std::string_view line, int from, int to) {
     if (from < 1) from = 1;

@@ -8,6 +8,8 @@
 #include "ProjectContext.h"
 
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,10 +48,78 @@ private:
 };
 std::vector<std::string> ReadListingLines(const std::string& fileName);
 
+// The lines of a listing held in a few large blocks of text rather than in
+// a string each: a listing of millions of lines is read and cleaned without
+// an allocation per line. Each line is a view of bytes the store owns; the
+// blocks never move, so a line stays valid while others are added. A line
+// may be rewritten within its own bytes or narrowed, and the lines may be
+// moved up over others and cut off at the end (the bytes of lines dropped
+// so stay until the store goes). Move-only: the views point into the
+// store's own blocks.
+class TListingLines {
+public:
+    using value_type = std::string_view;
+    using const_iterator = std::vector<std::string_view>::const_iterator;
+    using iterator = const_iterator;
+
+    TListingLines() = default;
+    // Copies of the lines given (tests and small texts come so).
+    TListingLines(const std::vector<std::string>& lines);
+    TListingLines(std::initializer_list<std::string_view> lines);
+    TListingLines(TListingLines&& other) noexcept;
+    TListingLines& operator=(TListingLines&& other) noexcept;
+
+    // Adds a copy of the line at the end.
+    void push_back(std::string_view line);
+
+    size_t size() const { return lines_.size(); }
+    bool empty() const { return lines_.empty(); }
+    std::string_view operator[](size_t i) const { return lines_[i]; }
+    std::string_view back() const { return lines_.back(); }
+    const_iterator begin() const { return lines_.begin(); }
+    const_iterator end() const { return lines_.end(); }
+
+    // Line i becomes the text: written over its own bytes when it fits in
+    // them, else copied to new bytes of the store.
+    void Set(size_t i, std::string_view text);
+    // The character at `at` (within the line) of line i becomes c.
+    void SetChar(size_t i, size_t at, char c);
+    // Line i loses its first n characters.
+    void DropFront(size_t i, size_t n);
+    // Line `to` becomes line `from` (to below from: compacting).
+    void MoveUp(size_t to, size_t from) { lines_[to] = lines_[from]; }
+    // Only the first n lines stay.
+    void Truncate(size_t n);
+
+    friend bool operator==(const TListingLines& a, const std::vector<std::string>& b);
+
+private:
+    // n bytes of the store that stay where they are.
+    char* Allocate(size_t n);
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::vector<std::string_view> lines_;
+    char* free_ = nullptr; // the unused rest of the last block
+    size_t left_ = 0;
+    size_t lastBlock_ = 0; // the last block's size
+};
+
 // The text of characters from..to (1-based, inclusive; shorter when the
 // line is), and from `from` to the end.
 std::string_view LineRange(std::string_view line, int from, int to);
 std::string_view LineFrom(std::string_view line, int from);
+
+// Whether the line begins with the prefix, and whether two lines are equal.
+// The first characters are compared in place before the rest: a listing's
+// lines mostly differ early, and these checks run on every line of a
+// listing of millions.
+inline bool LineStarts(std::string_view line, std::string_view prefix) {
+    if (line.size() < prefix.size()) return false;
+    const size_t head = prefix.size() < 8 ? prefix.size() : 8;
+    for (size_t i = 0; i < head; ++i)
+        if (line[i] != prefix[i]) return false;
+    return line.substr(head, prefix.size() - head) == prefix.substr(head);
+}
+inline bool SameLine(std::string_view a, std::string_view b) { return a.size() == b.size() && LineStarts(a, b); }
 
 // Trims characters up to the blank at either end / at the right.
 std::string_view TrimView(std::string_view s);

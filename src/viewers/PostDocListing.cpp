@@ -15,10 +15,12 @@ const char* const kTitles[] = {"",
                                "Data Flow  Structure",
                                "Used Data  Structure"};
 const char* const kNativeExtensions[] = {".inf", ".prc", ".dec", ".dat", ".use"};
+constexpr std::string_view kHeader = "/ Post Documentation of Program:";
 
-bool Starts(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool Starts(std::string_view s, std::string_view prefix) { return LineStarts(s, prefix); }
 
-std::string ReplaceBars(std::string s) {
+std::string ReplaceBars(std::string_view text) {
+    std::string s(text);
     for (char& c : s)
         if (c == '|') c = ' ';
     return s;
@@ -33,7 +35,7 @@ const int kGroupImages[] = {1, 3, 2};
 
 } // namespace
 
-const char* const kPostDocHeader = "/ Post Documentation of Program:";
+const char* const kPostDocHeader = kHeader.data();
 
 const char* PostDocStructureTitle(int kind) { return kTitles[kind >= 1 && kind <= 5 ? kind : 0]; }
 
@@ -48,82 +50,151 @@ std::vector<std::string> PostDocListingFiles(const std::string& fileName, const 
     return files;
 }
 
-TPostDocListing ReadPostDocListing(std::vector<std::string> lines) {
-    TPostDocListing r;
-    const int n = static_cast<int>(lines.size());
-    const auto at = [&lines, n](int i) -> const std::string& {
-        static const std::string none;
-        return i >= 0 && i < n ? lines[static_cast<size_t>(i)] : none;
+namespace {
+
+bool BoxLine(std::string_view line) { return Starts(line, "+--"); }
+
+// The source a structure header names.
+std::string HeaderSourceName(std::string_view line) {
+    const std::string_view rest = line.substr(kHeader.size());
+    return ListedSourceName(TrimView(rest.substr(0, rest.find("Date:"))));
+}
+
+// The structure kind of a header: its third line cut before the source
+// name and ":", from the 2nd character, trimmed, against the titles.
+int StructureKind(std::string_view third, const std::string& name) {
+    if (!name.empty()) third = third.substr(0, third.find(name));
+    third = third.substr(0, third.find(':'));
+    const std::string_view title = TrimView(LineFrom(third, 2));
+    int found = 0;
+    for (int kind = 1; kind <= 5; ++kind)
+        if (title == kTitles[kind]) found = kind;
+    return found;
+}
+
+} // namespace
+
+TPostDocListing ReadPostDocListing(TListingLines lines) { return TPostDocReader(std::move(lines)).Finish(); }
+
+TPostDocReader::TPostDocReader(TListingLines lines)
+    : lines_(std::move(lines)), marked_(lines_.size(), 0), descriptorOf_(lines_.size(), -1) {}
+
+void TPostDocReader::Line(std::string_view line) {
+    lines_.push_back(line);
+    marked_.push_back(0);
+    descriptorOf_.push_back(-1);
+    Advance(false);
+}
+
+// A structure header is read once every line its block reads has come; a
+// line is settled by the first cleaning step once the scan has passed it
+// (a header marks only lines after itself), and by the second once the
+// line after it is settled by the first. The steps rewrite and move only
+// lines the scan has left behind, so their order makes no difference.
+void TPostDocReader::Advance(bool last) {
+    const size_t n = lines_.size();
+    while (scan_ < n) {
+        if (!last && Starts(lines_[scan_], kHeader) && !HeaderReady()) break;
+        ScanLine();
+    }
+    while (drop_ < scan_) DropLine();
+    while (join_ < left_ && (last || join_ + 1 < left_)) JoinLine();
+}
+
+bool TPostDocReader::HeaderReady() {
+    const size_t n = lines_.size();
+    const size_t i = scan_;
+    if (i + 2 >= n) return false;
+    if (waitFor_ != i) {
+        waitFor_ = i;
+        waitAt_ = i + 3;
+        waitStep_ = 0;
+        waitFlow_ = StructureKind(lines_[i + 2], HeaderSourceName(lines_[i])) == 4;
+    }
+    if (waitStep_ == 0) {
+        while (waitAt_ < n && !BoxLine(lines_[waitAt_])) ++waitAt_;
+        if (waitAt_ >= n) return false;
+        if (waitFlow_) return true;
+        waitStep_ = 1;
+    }
+    if (waitStep_ == 1) {
+        while (waitAt_ < n && BoxLine(lines_[waitAt_])) ++waitAt_;
+        if (waitAt_ >= n) return false;
+        waitStep_ = 2;
+    }
+    return waitAt_ + 1 < n;
+}
+
+void TPostDocReader::ScanLine() {
+    const int n = static_cast<int>(lines_.size());
+    const int i = static_cast<int>(scan_++);
+    const auto at = [this, n](int k) -> std::string_view {
+        return k >= 0 && k < n ? lines_[static_cast<size_t>(k)] : std::string_view();
     };
-    std::vector<char> marked(lines.size(), 0);
-    std::vector<int> descriptorOf(lines.size(), -1);
-    std::vector<TSpecsDescriptor> found;
-
-    for (int i = 0; i < n; ++i) {
-        const std::string& line = lines[static_cast<size_t>(i)];
-        if (!Starts(line, kPostDocHeader)) continue;
-        const std::string_view rest = std::string_view(line).substr(std::string_view(kPostDocHeader).size());
-        const std::string name = ListedSourceName(TrimView(rest.substr(0, rest.find("Date:"))));
-        if (r.sourceNames.empty() || r.sourceNames.back() != name) r.sourceNames.push_back(name);
-        TSpecsDescriptor d;
-        d.sourceIndex = static_cast<int>(r.sourceNames.size()) - 1;
-        // The title: the third header line before the source name and ":".
-        std::string_view third = at(i + 2);
-        if (!name.empty()) third = third.substr(0, third.find(name));
-        third = third.substr(0, third.find(':'));
-        const std::string_view title = TrimView(LineFrom(third, 2));
-        for (int kind = 1; kind <= 5; ++kind)
-            if (title == kTitles[kind]) d.kind = kind;
-        if (i + 2 < n) marked[static_cast<size_t>(i + 2)] = 1;
-        // The description, up to the first box.
-        int k = i + 3;
-        for (bool first = true; k < n && !Starts(at(k), "+--"); ++k, first = false) {
-            const std::string& l = at(k);
-            const int len = static_cast<int>(l.size());
-            if (!first) d.description += "\r\n";
-            d.description += std::string(TrimView(LineRange(l, 2, len - 2)));
-            marked[static_cast<size_t>(k)] = 1;
+    const std::string_view line = lines_[static_cast<size_t>(i)];
+    if (!Starts(line, kHeader)) return;
+    const std::string name = HeaderSourceName(line);
+    if (sourceNames_.empty() || sourceNames_.back() != name) sourceNames_.push_back(name);
+    TSpecsDescriptor d;
+    d.sourceIndex = static_cast<int>(sourceNames_.size()) - 1;
+    // The title: the third header line before the source name and ":".
+    d.kind = StructureKind(at(i + 2), name);
+    if (i + 2 < n) marked_[static_cast<size_t>(i + 2)] = 1;
+    // The description, up to the first box.
+    int k = i + 3;
+    for (bool first = true; k < n && !BoxLine(at(k)); ++k, first = false) {
+        const std::string_view l = at(k);
+        const int len = static_cast<int>(l.size());
+        if (!first) d.description += "\r\n";
+        d.description += std::string(TrimView(LineRange(l, 2, len - 2)));
+        marked_[static_cast<size_t>(k)] = 1;
+    }
+    // The column header between the box lines.
+    if (d.kind != 4) {
+        while (k < n && BoxLine(at(k))) marked_[static_cast<size_t>(k++)] = 1;
+        if (k < n) {
+            d.columnHeader = ReplaceBars(at(k));
+            marked_[static_cast<size_t>(k)] = 1;
+            if (BoxLine(at(k + 1))) marked_[static_cast<size_t>(k + 1)] = 1;
         }
-        // The column header between the box lines.
-        if (d.kind != 4) {
-            while (k < n && Starts(at(k), "+--")) marked[static_cast<size_t>(k++)] = 1;
-            if (k < n) {
-                d.columnHeader = ReplaceBars(at(k));
-                marked[static_cast<size_t>(k)] = 1;
-                if (Starts(at(k + 1), "+--")) marked[static_cast<size_t>(k + 1)] = 1;
-            }
-        }
-        descriptorOf[static_cast<size_t>(i)] = static_cast<int>(found.size());
-        found.push_back(std::move(d));
     }
+    descriptorOf_[static_cast<size_t>(i)] = static_cast<int>(found_.size());
+    found_.push_back(std::move(d));
+}
 
-    // Marked and empty lines go, boxes become dashes, equal neighbours
-    // become one, and lines before the first structure go: one pass each,
-    // both within the lines read (a listing of hundreds of megabytes is not
-    // copied).
-    int m = 0;
-    for (int i = 0; i < n; ++i) {
-        std::string& line = lines[static_cast<size_t>(i)];
-        const int d = descriptorOf[static_cast<size_t>(i)];
-        if (d < 0 && (marked[static_cast<size_t>(i)] || line.empty())) continue;
-        if (d < 0 && Starts(line, "+--")) line.assign(37, '-');
-        if (m != i) lines[static_cast<size_t>(m)] = std::move(line);
-        descriptorOf[static_cast<size_t>(m)] = d;
-        ++m;
-    }
-    int kept = 0;
-    for (int i = 0; i < m; ++i) {
-        const int d = descriptorOf[static_cast<size_t>(i)];
-        if (d < 0 && i + 1 < m && lines[static_cast<size_t>(i)] == lines[static_cast<size_t>(i + 1)]) continue;
-        if (d < 0 && kept == 0) continue;
-        if (kept != i) lines[static_cast<size_t>(kept)] = std::move(lines[static_cast<size_t>(i)]);
-        descriptorOf[static_cast<size_t>(kept)] = d;
-        ++kept;
-    }
-    lines.resize(static_cast<size_t>(kept));
-    descriptorOf.resize(static_cast<size_t>(kept));
-    r.lines = std::move(lines);
-    r.descriptorOf = std::move(descriptorOf);
+// Both steps keep the lines within the lines read (a listing of hundreds of
+// megabytes is not copied).
+void TPostDocReader::DropLine() {
+    static const std::string dashes(37, '-');
+    const size_t i = drop_++;
+    const std::string_view line = lines_[i];
+    const int d = descriptorOf_[i];
+    if (d < 0 && (marked_[i] || line.empty())) return;
+    if (d < 0 && BoxLine(line)) lines_.Set(i, dashes);
+    if (left_ != i) lines_.MoveUp(left_, i);
+    descriptorOf_[left_] = d;
+    ++left_;
+}
+
+void TPostDocReader::JoinLine() {
+    const size_t i = join_++;
+    const int d = descriptorOf_[i];
+    if (d < 0 && i + 1 < left_ && SameLine(lines_[i], lines_[i + 1])) return;
+    if (d < 0 && kept_ == 0) return;
+    if (kept_ != i) lines_.MoveUp(kept_, i);
+    descriptorOf_[kept_] = d;
+    ++kept_;
+}
+
+TPostDocListing TPostDocReader::Finish() {
+    TPostDocListing r;
+    Advance(true);
+    lines_.Truncate(kept_);
+    descriptorOf_.resize(kept_);
+    r.sourceNames = std::move(sourceNames_);
+    r.lines = std::move(lines_);
+    r.descriptorOf = std::move(descriptorOf_);
+    marked_ = {};
 
     // Each structure runs from the line after its header to the next one.
     const int total = static_cast<int>(r.lines.size());
@@ -132,7 +203,7 @@ TPostDocListing ReadPostDocListing(std::vector<std::string> lines) {
         if (i < total && r.descriptorOf[static_cast<size_t>(i)] < 0) continue;
         if (last >= 0) r.descriptors.back().lineCount = i - last - 1;
         if (i == total) break;
-        TSpecsDescriptor d = std::move(found[static_cast<size_t>(r.descriptorOf[static_cast<size_t>(i)])]);
+        TSpecsDescriptor d = std::move(found_[static_cast<size_t>(r.descriptorOf[static_cast<size_t>(i)])]);
         d.firstLine = i + 1;
         r.descriptorOf[static_cast<size_t>(i)] = static_cast<int>(r.descriptors.size());
         r.descriptors.push_back(std::move(d));

@@ -41,12 +41,57 @@ struct TSpecsDescriptor {
 
 struct TPostDocListing {
     std::vector<std::string> sourceNames;
-    std::vector<std::string> lines; // cleaned
+    TListingLines lines;            // cleaned
     std::vector<int> descriptorOf;  // per line: its structure, -1 none
     std::vector<TSpecsDescriptor> descriptors;
 };
 
-TPostDocListing ReadPostDocListing(std::vector<std::string> lines);
+TPostDocListing ReadPostDocListing(TListingLines lines);
+
+// The same, given the lines one by one as files are read: each line is
+// looked at and cleaned soon after it came, while its text is still at
+// hand, rather than in further passes over hundreds of megabytes once the
+// whole listing is in.
+class TPostDocReader {
+public:
+    TPostDocReader() = default;
+    // Lines read already; Finish does all the work.
+    explicit TPostDocReader(TListingLines lines);
+    void Line(std::string_view line);
+    // The listing of the lines given (once).
+    TPostDocListing Finish();
+
+private:
+    // Scans and cleans as far as the lines come so far decide; at the last
+    // line, to the end.
+    void Advance(bool last);
+    // Every line the structure header at scan_ reads has come: its title
+    // line, its description up to the box, and for all kinds but data flows
+    // the box lines, the column header and the line after it. The lines
+    // looked at are not looked at again while more come.
+    bool HeaderReady();
+    // The line at scan_, a structure header with its block.
+    void ScanLine();
+    // The first cleaning step of the line at drop_: a marked or empty line
+    // goes, a box line becomes dashes.
+    void DropLine();
+    // The second, of the line at join_ of those left: a line equal to the
+    // one after it goes, and so do lines before the first structure.
+    void JoinLine();
+
+    TListingLines lines_;
+    std::vector<char> marked_;
+    std::vector<int> descriptorOf_; // per line read; then per line left by each step
+    std::vector<TSpecsDescriptor> found_;
+    std::vector<std::string> sourceNames_;
+    size_t scan_ = 0;             // the next line to scan
+    size_t drop_ = 0, left_ = 0;  // the next line of the first step, and the lines it left
+    size_t join_ = 0, kept_ = 0;  // the next line of the second step, and the lines it kept
+    size_t waitFor_ = size_t(-1); // the header HeaderReady looked at
+    size_t waitAt_ = 0;           // the next line it looks at
+    int waitStep_ = 0;            // 0 the description, 1 the box lines, 2 the column header's next line
+    bool waitFlow_ = false;       // that header opens a data flow (no column header)
+};
 
 // Sources (images 7/8) with their structures (images 5/6); data: the
 // descriptor index.

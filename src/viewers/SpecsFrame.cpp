@@ -16,16 +16,16 @@ namespace {
 // the tree as the loading thread makes them.
 class TPostDocParse : public TListingParse {
 public:
-    void Line(std::string_view line) override { lines_.emplace_back(line); }
+    void Line(std::string_view line) override { reader_.Line(line); }
     void Finish() override {
-        listing = ReadPostDocListing(std::move(lines_));
+        listing = reader_.Finish();
         tree = PostDocStructureTree(listing);
     }
     TPostDocListing listing;
     TTreeLines tree;
 
 private:
-    std::vector<std::string> lines_;
+    TPostDocReader reader_;
 };
 
 } // namespace

@@ -14,16 +14,16 @@ namespace {
 // The listing and its tree as the loading thread makes them.
 class TSpecsObjParse : public TListingParse {
 public:
-    void Line(std::string_view line) override { lines_.emplace_back(line); }
+    void Line(std::string_view line) override { reader_.Line(line); }
     void Finish() override {
-        listing = ReadSpecsObjListing(std::move(lines_));
+        listing = reader_.Finish();
         tree = SpecsObjSectionTree(listing);
     }
     TSpecsObjListing listing;
     TTreeLines tree;
 
 private:
-    std::vector<std::string> lines_;
+    TSpecsObjReader reader_;
 };
 
 } // namespace

@@ -27,7 +27,7 @@ const std::string kEmptyBoxLine = "|" + std::string(118, ' ') + "|";
 constexpr std::string_view kSeparatorSource = "|      :+----------";
 constexpr std::string_view kObjectPrefix = "|   OBJECT: ";
 
-bool Starts(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool Starts(std::string_view s, std::string_view prefix) { return LineStarts(s, prefix); }
 
 // Characters 9 to 28 are 20 blanks.
 bool BlankColumns(std::string_view line) {
@@ -37,13 +37,15 @@ bool BlankColumns(std::string_view line) {
     return true;
 }
 
-bool Removable(const std::string& line) {
-    return line.empty() || line[0] == '/' || line == kSpecsBorder || BlankColumns(line) || line == kEmptyBoxLine;
+bool Removable(std::string_view line) {
+    return line.empty() || line[0] == '/' || SameLine(line, kSpecsBorder) || BlankColumns(line) ||
+           SameLine(line, kEmptyBoxLine);
 }
 
 } // namespace
 
-const char* const kSpecsPageHeader = "|          P E M A R I S   M O D U L E   S P E C I F I C A T I O N";
+constexpr std::string_view kPageHeader = "|          P E M A R I S   M O D U L E   S P E C I F I C A T I O N";
+const char* const kSpecsPageHeader = kPageHeader.data();
 const std::string kSpecsBorder = "+" + std::string(118, '-') + "+";
 const char* const kSpecsSeparator = "+-----------------------------------------------------";
 
@@ -61,67 +63,93 @@ std::string SpecsHeaderSourceName(std::string_view line) {
     return ListedSourceName(rest.substr(0, rest.find(' ')));
 }
 
-TSpecsObjListing ReadSpecsObjListing(std::vector<std::string> lines) {
+TSpecsObjListing ReadSpecsObjListing(TListingLines lines) { return TSpecsObjReader(std::move(lines)).Finish(); }
+
+TSpecsObjReader::TSpecsObjReader(TListingLines lines)
+    : lines_(std::move(lines)), marked_(lines_.size(), 0), descriptorOf_(lines_.size(), -1) {}
+
+void TSpecsObjReader::Line(std::string_view line) {
+    lines_.push_back(line);
+    marked_.push_back(0);
+    descriptorOf_.push_back(-1);
+    Advance(false);
+}
+
+// The scan of a line reads up to six lines after it (a page header's
+// seventh line names the source); a line is settled, to be kept or
+// dropped, once the scan has passed the line after it (a page header
+// removes the line before it). Neither waits for more at the last line.
+// The cleaning only rewrites and moves lines the scan has left behind, so
+// the order of the two steps makes no difference.
+void TSpecsObjReader::Advance(bool last) {
+    const size_t n = lines_.size();
+    while (scan_ < n && (last || scan_ + 7 <= n)) ScanLine();
+    while (clean_ < n && (last || clean_ + 2 <= scan_)) CleanLine();
+}
+
+void TSpecsObjReader::ScanLine() {
+    const int n = static_cast<int>(lines_.size());
+    const int i = static_cast<int>(scan_++);
+    const std::string_view line = lines_[static_cast<size_t>(i)];
+    if (Starts(line, kPageHeader)) {
+        const std::string name = SpecsHeaderSourceName(i + 6 < n ? lines_[static_cast<size_t>(i + 6)] : "");
+        if (sourceNames_.empty() || sourceNames_.back() != name) {
+            sourceNames_.push_back(name);
+            for (int k = i - 1; k <= i + 6; ++k)
+                if (k >= 0 && k < n) marked_[static_cast<size_t>(k)] = 1;
+        }
+        scan_ = static_cast<size_t>(i) + 7;
+        return;
+    }
+    if (!SameLine(line, kSpecsBorder) || i + 1 >= n) return;
+    const std::string_view next = lines_[static_cast<size_t>(i + 1)];
+    if (next.empty() || next[0] == '/' || sourceNames_.empty()) return;
+    const std::string_view title = LineFrom(next, 10);
+    for (int kind = 1; kind <= 10; ++kind) {
+        if (!Starts(title, kKinds[kind].title)) continue;
+        descriptorOf_[static_cast<size_t>(i + 1)] = static_cast<int>(found_.size());
+        found_.push_back({static_cast<int>(sourceNames_.size()) - 1, kind, 0, 0});
+        lines_.Set(static_cast<size_t>(i + 1), kKinds[kind].displayName);
+        break;
+    }
+}
+
+// The lines that stay are kept, rewritten, within the lines read (a
+// listing of hundreds of megabytes is not copied); lines before the first
+// section go too.
+void TSpecsObjReader::CleanLine() {
+    const size_t i = clean_++;
+    const std::string_view line = lines_[i];
+    const int d = descriptorOf_[i];
+    if (d < 0 && (marked_[i] || Removable(line))) return;
+    if (d < 0 && kept_ == 0) return;
+    if (d < 0) {
+        if (Starts(line, kSeparatorSource)) {
+            lines_.Set(i, kSpecsSeparator);
+        } else if (Starts(line, "| ") && line.size() >= 8 && line[7] == ':') {
+            // The number moves to the front: characters 3 to 7, a blank, and
+            // the text from the 9th.
+            lines_.SetChar(i, 7, ' ');
+            lines_.DropFront(i, 2);
+        }
+    }
+    if (kept_ != i) lines_.MoveUp(kept_, i);
+    descriptorOf_[kept_] = d;
+    ++kept_;
+}
+
+TSpecsObjListing TSpecsObjReader::Finish() {
     TSpecsObjListing r;
-    lines.emplace_back("/"); // end mark
-    const int n = static_cast<int>(lines.size());
-    std::vector<char> marked(lines.size(), 0);
-    std::vector<int> descriptorOf(lines.size(), -1);
-    std::vector<TSpecsObjDescriptor> found;
-
-    // Page headers and section titles.
-    for (int i = 0; i < n; ++i) {
-        const std::string& line = lines[static_cast<size_t>(i)];
-        if (Starts(line, kSpecsPageHeader)) {
-            const std::string name = SpecsHeaderSourceName(i + 6 < n ? lines[static_cast<size_t>(i + 6)] : "");
-            if (r.sourceNames.empty() || r.sourceNames.back() != name) {
-                r.sourceNames.push_back(name);
-                for (int k = i - 1; k <= i + 6; ++k)
-                    if (k >= 0 && k < n) marked[static_cast<size_t>(k)] = 1;
-            }
-            i += 6;
-            continue;
-        }
-        if (line != kSpecsBorder || i + 1 >= n) continue;
-        std::string& next = lines[static_cast<size_t>(i + 1)];
-        if (next.empty() || next[0] == '/' || r.sourceNames.empty()) continue;
-        const std::string_view title = LineFrom(next, 10);
-        for (int kind = 1; kind <= 10; ++kind) {
-            if (!Starts(title, kKinds[kind].title)) continue;
-            descriptorOf[static_cast<size_t>(i + 1)] = static_cast<int>(found.size());
-            found.push_back({static_cast<int>(r.sourceNames.size()) - 1, kind, 0, 0});
-            next = kKinds[kind].displayName;
-            break;
-        }
-    }
-
-    // One pass keeps the lines that stay, rewritten, within the lines read
-    // (a listing of hundreds of megabytes is not copied); lines before the
-    // first section go too.
-    int kept = 0;
-    for (int i = 0; i < n; ++i) {
-        std::string& line = lines[static_cast<size_t>(i)];
-        const int d = descriptorOf[static_cast<size_t>(i)];
-        if (d < 0 && (marked[static_cast<size_t>(i)] || Removable(line))) continue;
-        if (d < 0 && kept == 0) continue;
-        if (d < 0) {
-            if (Starts(line, kSeparatorSource)) {
-                line = kSpecsSeparator;
-            } else if (Starts(line, "| ") && line.size() >= 8 && line[7] == ':') {
-                // The number moves to the front: characters 3 to 7, a blank,
-                // and the text from the 9th.
-                line[7] = ' ';
-                line.erase(0, 2);
-            }
-        }
-        if (kept != i) lines[static_cast<size_t>(kept)] = std::move(line);
-        descriptorOf[static_cast<size_t>(kept)] = d;
-        ++kept;
-    }
-    lines.resize(static_cast<size_t>(kept));
-    descriptorOf.resize(static_cast<size_t>(kept));
-    r.lines = std::move(lines);
-    r.descriptorOf = std::move(descriptorOf);
+    lines_.push_back("/"); // end mark
+    marked_.push_back(0);
+    descriptorOf_.push_back(-1);
+    Advance(true);
+    lines_.Truncate(kept_);
+    descriptorOf_.resize(kept_);
+    r.sourceNames = std::move(sourceNames_);
+    r.lines = std::move(lines_);
+    r.descriptorOf = std::move(descriptorOf_);
+    marked_ = {};
 
     // Sections: first line and line count; a title alone is no section.
     const int m = static_cast<int>(r.lines.size());
@@ -131,7 +159,7 @@ TSpecsObjListing ReadSpecsObjListing(std::vector<std::string> lines) {
     for (size_t s = 0; s < starts.size(); ++s) {
         const int at = starts[s];
         const int next = s + 1 < starts.size() ? starts[s + 1] : m;
-        TSpecsObjDescriptor d = found[static_cast<size_t>(r.descriptorOf[static_cast<size_t>(at)])];
+        TSpecsObjDescriptor d = found_[static_cast<size_t>(r.descriptorOf[static_cast<size_t>(at)])];
         d.firstLine = at;
         d.lineCount = next - at;
         if (d.lineCount < 2) {
@@ -157,7 +185,7 @@ std::vector<std::string> SpecsObjSectionMemo(const TSpecsObjListing& listing, in
     const TSpecsObjDescriptor& d = listing.descriptors[static_cast<size_t>(descriptor)];
     memo.reserve(static_cast<size_t>(d.lineCount));
     for (int i = d.firstLine; i < d.firstLine + d.lineCount && i < static_cast<int>(listing.lines.size()); ++i) {
-        std::string line = listing.lines[static_cast<size_t>(i)];
+        std::string line(listing.lines[static_cast<size_t>(i)]);
         for (char& c : line)
             if (c == '|') c = ' ';
         line.resize(TrimRightView(line).size());

@@ -43,7 +43,7 @@ struct TSpecsObjDescriptor {
 
 struct TSpecsObjListing {
     std::vector<std::string> sourceNames;
-    std::vector<std::string> lines; // cleaned
+    TListingLines lines;            // cleaned
     std::vector<int> descriptorOf;  // per line: its section, -1 none
     std::vector<TSpecsObjDescriptor> descriptors;
 };
@@ -55,7 +55,40 @@ std::string SpecsHeaderSourceName(std::string_view line);
 
 // Reads and cleans the listing's lines. Sections before the first page
 // header, and sections with a title only, are dropped.
-TSpecsObjListing ReadSpecsObjListing(std::vector<std::string> lines);
+TSpecsObjListing ReadSpecsObjListing(TListingLines lines);
+
+// The same, given the lines one by one as a file is read: each line is
+// looked at and cleaned a few lines after it came, while its text is still
+// at hand, rather than in further passes over hundreds of megabytes once
+// the whole listing is in.
+class TSpecsObjReader {
+public:
+    TSpecsObjReader() = default;
+    // Lines read already; Finish does all the work.
+    explicit TSpecsObjReader(TListingLines lines);
+    void Line(std::string_view line);
+    // The listing of the lines given (once).
+    TSpecsObjListing Finish();
+
+private:
+    // Scans and cleans as far as the lines come so far decide; at the last
+    // line, to the end.
+    void Advance(bool last);
+    // Page headers and section titles: the line at scan_, then scan_ moves
+    // on past it (past the whole header).
+    void ScanLine();
+    // The line at clean_ kept, rewritten, or dropped.
+    void CleanLine();
+
+    TListingLines lines_;
+    std::vector<char> marked_;
+    std::vector<int> descriptorOf_; // per line read; per line kept below kept_
+    std::vector<TSpecsObjDescriptor> found_;
+    std::vector<std::string> sourceNames_;
+    size_t scan_ = 0;  // the next line to scan
+    size_t clean_ = 0; // the next line to keep or drop
+    size_t kept_ = 0;  // lines kept
+};
 
 // Sources (images 7/8) with their section kinds (images 5/6) below; data:
 // the descriptor index. A kind that returns after another kind under one

@@ -222,6 +222,48 @@ TEST(ListingSourceFiles, TheFileListIsSearchedFromTheComponentAndWithinItsModule
     EXPECT_EQ(FindSourceInFileList({}, {"COMP", "MOD", ""}, "b.c"), "");
 }
 
+// The store a large listing's lines are read into: lines keep their bytes
+// while the store grows block by block and others are rewritten, and a
+// store moved away leaves an empty one that is its own.
+TEST(ListingLineStore, LinesKeepTheirTextWhileTheStoreGrowsAndIsRewritten) {
+    TListingLines lines;
+    lines.push_back("first");
+    const char* const firstBytes = lines[0].data();
+    // Lines of 40 KB fill the first blocks and open new ones.
+    for (int i = 0; i < 100; ++i) lines.push_back(std::string(40000, static_cast<char>('a' + i % 26)));
+    lines.push_back("| 12345:int x;");
+    lines.push_back("ab");
+    const size_t number = lines.size() - 2, shortLine = lines.size() - 1;
+    EXPECT_EQ(lines[0], "first");
+    EXPECT_EQ(lines[0].data(), firstBytes);
+    for (size_t i = 1; i <= 100; ++i) ASSERT_EQ(lines[i], std::string(40000, static_cast<char>('a' + (i - 1) % 26)));
+
+    // A text that fits is written over the line's own bytes; a longer one
+    // goes to new bytes, and the lines beside it stay as they were.
+    lines.Set(0, "fir");
+    EXPECT_EQ(lines[0], "fir");
+    EXPECT_EQ(lines[0].data(), firstBytes);
+    lines.Set(shortLine, "longer than it was");
+    EXPECT_EQ(lines[shortLine], "longer than it was");
+    EXPECT_EQ(lines[number], "| 12345:int x;");
+    lines.SetChar(number, 7, ' ');
+    lines.DropFront(number, 2);
+    EXPECT_EQ(lines[number], "12345 int x;");
+
+    lines.MoveUp(1, number);
+    lines.Truncate(2);
+    EXPECT_EQ(lines, (std::vector<std::string>{"fir", "12345 int x;"}));
+
+    TListingLines moved(std::move(lines));
+    EXPECT_TRUE(lines.empty());
+    lines.push_back("new");
+    moved.push_back("next");
+    EXPECT_EQ(lines, (std::vector<std::string>{"new"}));
+    EXPECT_EQ(moved, (std::vector<std::string>{"fir", "12345 int x;", "next"}));
+    lines = std::move(moved);
+    EXPECT_EQ(lines, (std::vector<std::string>{"fir", "12345 int x;", "next"}));
+}
+
 // ------------------------------------------------------------ module specification listings
 
 TSpecsObjListing ReadSpecs(const std::vector<std::string>& lines) { return ReadSpecsObjListing(lines); }
@@ -529,6 +571,86 @@ TEST(PostDocListing, OddListingsNeverCrash) {
     EXPECT_EQ(last.descriptors[0].kind, 0);
     EXPECT_EQ(last.descriptors[0].lineCount, 0);
     EXPECT_TRUE(ReadPostDocListing({"no header", "at all"}).descriptors.empty());
+}
+
+// ------------------------------------------------------------ reading as a file is read
+
+// Everything a module specification or post-documentation listing gives,
+// as text: sources, lines, sections or structures with their memos, tree.
+std::string Described(const TSpecsObjListing& l) {
+    std::string s = "sources:\n" + Joined(l.sourceNames) + "lines:\n";
+    for (size_t i = 0; i < l.lines.size(); ++i)
+        s += std::string(l.lines[i]) + " @" + std::to_string(l.descriptorOf[i]) + "\n";
+    for (size_t d = 0; d < l.descriptors.size(); ++d) {
+        const TSpecsObjDescriptor& x = l.descriptors[d];
+        s += "section " + std::to_string(x.sourceIndex) + " " + std::to_string(x.kind) + " " +
+             std::to_string(x.firstLine) + " " + std::to_string(x.lineCount) + "\n" +
+             Joined(SpecsObjSectionMemo(l, static_cast<int>(d)));
+    }
+    return s + TreeLinesText(SpecsObjSectionTree(l));
+}
+std::string Described(const TPostDocListing& l) {
+    std::string s = "sources:\n" + Joined(l.sourceNames) + "lines:\n";
+    for (size_t i = 0; i < l.lines.size(); ++i)
+        s += std::string(l.lines[i]) + " @" + std::to_string(l.descriptorOf[i]) + "\n";
+    for (size_t d = 0; d < l.descriptors.size(); ++d) {
+        const TSpecsDescriptor& x = l.descriptors[d];
+        s += "structure " + std::to_string(x.sourceIndex) + " " + std::to_string(x.kind) + " " +
+             std::to_string(x.firstLine) + " " + std::to_string(x.lineCount) + "\n" + x.description + "\n" +
+             x.columnHeader + "\n" + Joined(PostDocStructureMemo(l, static_cast<int>(d)));
+    }
+    return s + TreeLinesText(PostDocStructureTree(l));
+}
+
+// The tabs read a listing line by line as its file comes, and clean each
+// line a few lines after it came; that must give what reading all lines at
+// once gives, wherever a header's lines, a title after its border or a box
+// after a description come to stand: the fixtures, and many short listings
+// made of the lines either reader treats in its own way (each read by both
+// readers), so that every such line meets every other at the end of the
+// lines come so far.
+TEST(ListingReaders, LineByLineGivesWhatTheWholeListingGives) {
+    std::vector<std::string> nextSource = PageHeader("   SOURCE NAME: b.c");
+    nextSource.erase(nextSource.begin()); // no border before it
+    std::vector<std::vector<std::string>> inputs = {
+        SplitListingLines(Fixture("payroll.JAV")),
+        PostLines(PostDocListingFiles(kListings + "/post/PAYROLL.prc", "COB", FindFileIgnoringCase)),
+        // The page header of another source removes the kept line before it.
+        PageHeader("   SOURCE NAME: a.c") + Title("INCLUDES") + std::vector<std::string>{"| kept", "| before"} +
+            nextSource + Title("TEST CASES") + std::vector<std::string>{"| x"},
+    };
+    // Pieces of both kinds of listing: headers with their blocks, titles in
+    // their boxes, and single lines of each kind the readers look for.
+    const std::string post = "/ Post Documentation of Program: COMP\\A.cbl    Date: x";
+    const std::vector<std::vector<std::string>> pieces = {
+        PageHeader("   SOURCE NAME: COMP\\a.c   DATE"), PageHeader("   SOURCE NAME: b.c"), PageHeader(""),
+        Title("INCLUDES"), Title("FUNCTION REFERENCES"), Title("TEST CASES"), {kBorder}, {PageHeader("")[1]},
+        {Box("      :+------------------------------")}, {"|      :+----------"}, {Box("   123:call_x(a);")},
+        {Box("  1234:  INCLUDES")}, {Box(std::string(118, ' '))}, {Box("       " + std::string(20, ' ') + "x")},
+        {"/ page"}, {""},
+        {post, "", "| Interface  Structure A.cbl: page", "| What it shows |", "+--", "|Line | Para | Stmt", "+--"},
+        {post, "", "| Data Flow  Structure A.cbl:", "| What it shows |", "+--"},
+        {"/ Post Documentation of Program: B.cbl Date:", "", "| Decisional Structure B.cbl:"}, {post},
+        {"+--", "| 100 PARA-1 PERFORM"}, {"+--"}, {"| 100 PARA-1 PERFORM"}, {"-", "  1   300 IF-A    AMOUNT > 1"}};
+    unsigned seed = 1;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int k = 0; k < 3000; ++k) {
+        std::vector<std::string> in;
+        for (unsigned p = next() % 8; p > 0; --p) in = in + pieces[next() % pieces.size()];
+        // Cut anywhere: a header or a box may stand at the very end.
+        in.resize(next() % (in.size() + 1));
+        inputs.push_back(std::move(in));
+    }
+    for (const std::vector<std::string>& in : inputs) {
+        TSpecsObjReader specs;
+        TPostDocReader post;
+        for (const std::string& line : in) {
+            specs.Line(line);
+            post.Line(line);
+        }
+        ASSERT_EQ(Described(specs.Finish()), Described(ReadSpecsObjListing(in))) << Joined(in);
+        ASSERT_EQ(Described(post.Finish()), Described(ReadPostDocListing(in))) << Joined(in);
+    }
 }
 
 // ------------------------------------------------------------ deficiency listings
