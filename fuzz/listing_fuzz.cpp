@@ -1,10 +1,12 @@
 // Fuzz target for the listing readers of the tree viewers: any text read as
 // a module specification listing, a post-documentation listing, a
 // deficiency listing (both duplicate rules) and a plain listing, with every
-// section's and structure's entries and every grouping derived; and its
-// lines cut from blocks, as a file is read, against the lines of the whole
-// text. Any input must end normally with the same lines both ways; a crash,
-// a hang, a sanitizer report or differing lines is a finding.
+// section's and structure's entries and every grouping derived; its lines
+// cut from blocks, as a file is read, against the lines of the whole text;
+// and the module specification and post-documentation listings read line
+// by line, as the tabs read them, against the listings of all lines at
+// once. Any input must end normally with the same lines and listings both
+// ways; a crash, a hang, a sanitizer report or a difference is a finding.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -13,6 +15,40 @@
 #include "DefiListing.h"
 #include "PostDocListing.h"
 #include "SpecsListing.h"
+
+namespace {
+
+template <class L> std::vector<std::string> Lines(const L& listing) {
+    return std::vector<std::string>(listing.lines.begin(), listing.lines.end());
+}
+
+bool Same(const pem::TSpecsObjListing& a, const pem::TSpecsObjListing& b) {
+    if (a.sourceNames != b.sourceNames || Lines(a) != Lines(b) || a.descriptorOf != b.descriptorOf ||
+        a.descriptors.size() != b.descriptors.size())
+        return false;
+    for (size_t d = 0; d < a.descriptors.size(); ++d) {
+        const auto &x = a.descriptors[d], &y = b.descriptors[d];
+        if (x.sourceIndex != y.sourceIndex || x.kind != y.kind || x.firstLine != y.firstLine ||
+            x.lineCount != y.lineCount)
+            return false;
+    }
+    return true;
+}
+
+bool Same(const pem::TPostDocListing& a, const pem::TPostDocListing& b) {
+    if (a.sourceNames != b.sourceNames || Lines(a) != Lines(b) || a.descriptorOf != b.descriptorOf ||
+        a.descriptors.size() != b.descriptors.size())
+        return false;
+    for (size_t d = 0; d < a.descriptors.size(); ++d) {
+        const auto &x = a.descriptors[d], &y = b.descriptors[d];
+        if (x.sourceIndex != y.sourceIndex || x.kind != y.kind || x.description != y.description ||
+            x.columnHeader != y.columnHeader || x.firstLine != y.firstLine || x.lineCount != y.lineCount)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -30,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (cut != lines) __builtin_trap();
 
     const pem::TSpecsObjListing specs = pem::ReadSpecsObjListing(lines);
+    pem::TSpecsObjReader specsReader;
+    for (const std::string& line : lines) specsReader.Line(line);
+    if (!Same(specsReader.Finish(), specs)) __builtin_trap();
     (void)pem::SpecsObjSectionTree(specs);
     for (size_t d = 0; d < specs.descriptors.size(); ++d) {
         const auto memo = pem::SpecsObjSectionMemo(specs, static_cast<int>(d));
@@ -43,6 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)pem::PlainListingObjects(text);
 
     const pem::TPostDocListing post = pem::ReadPostDocListing(lines);
+    pem::TPostDocReader postReader;
+    for (const std::string& line : lines) postReader.Line(line);
+    if (!Same(postReader.Finish(), post)) __builtin_trap();
     (void)pem::PostDocStructureTree(post);
     for (size_t d = 0; d < post.descriptors.size(); ++d) {
         const auto memo = pem::PostDocStructureMemo(post, static_cast<int>(d));
