@@ -112,9 +112,10 @@ bool TPostDocReader::HeaderReady() {
         waitFlow_ = StructureKind(lines_[i + 2], HeaderSourceName(lines_[i])) == 4;
     }
     if (waitStep_ == 0) {
-        while (waitAt_ < n && !BoxLine(lines_[waitAt_])) ++waitAt_;
+        while (waitAt_ < n && !BoxLine(lines_[waitAt_]) && !Starts(lines_[waitAt_], kHeader)) ++waitAt_;
         if (waitAt_ >= n) return false;
-        if (waitFlow_) return true;
+        // A header without a box ends its description at the next header.
+        if (waitFlow_ || !BoxLine(lines_[waitAt_])) return true;
         waitStep_ = 1;
     }
     if (waitStep_ == 1) {
@@ -140,9 +141,12 @@ void TPostDocReader::ScanLine() {
     // The title: the third header line before the source name and ":".
     d.kind = StructureKind(at(i + 2), name);
     if (i + 2 < n) marked_[static_cast<size_t>(i + 2)] = 1;
-    // The description, up to the first box.
+    // The description, up to the first box. A header whose box is missing
+    // ends its description at the next header: running on to the next box
+    // would give every such header the rest of the listing, which for a
+    // listing of many of them outgrows the memory.
     int k = i + 3;
-    for (bool first = true; k < n && !BoxLine(at(k)); ++k, first = false) {
+    for (bool first = true; k < n && !BoxLine(at(k)) && !Starts(at(k), kHeader); ++k, first = false) {
         const std::string_view l = at(k);
         const int len = static_cast<int>(l.size());
         if (!first) d.description += "\r\n";
@@ -150,7 +154,7 @@ void TPostDocReader::ScanLine() {
         marked_[static_cast<size_t>(k)] = 1;
     }
     // The column header between the box lines.
-    if (d.kind != 4) {
+    if (d.kind != 4 && k < n && BoxLine(at(k))) {
         while (k < n && BoxLine(at(k))) marked_[static_cast<size_t>(k++)] = 1;
         if (k < n) {
             d.columnHeader = ReplaceBars(at(k));

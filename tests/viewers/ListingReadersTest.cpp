@@ -573,6 +573,36 @@ TEST(PostDocListing, OddListingsNeverCrash) {
     EXPECT_TRUE(ReadPostDocListing({"no header", "at all"}).descriptors.empty());
 }
 
+TEST(PostDocListing, AHeaderWithoutItsBoxEndsItsDescriptionAtTheNextHeader) {
+    // Structures whose box is missing: each description is its own lines,
+    // not the rest of the listing (thousands of them once held gigabytes).
+    const auto header = [](int i) { return "/ Post Documentation of Program: A" + std::to_string(i) + ".cbl Date: x"; };
+    std::vector<std::string> in;
+    const int count = 3000;
+    for (int i = 0; i < count; ++i)
+        for (const std::string& line : {header(i), std::string(), "| Procedural Structure A" + std::to_string(i) +
+                                                                     ".cbl:", std::string("| own text  |")})
+            in.push_back(line);
+    // The last one has its box: its column header is read as before.
+    for (const char* line : {"+-----+", "| Line Name |", "+-----+", "- entry"}) in.push_back(line);
+    std::vector<TPostDocListing> read;
+    read.push_back(ReadPostDocListing(in));
+    TPostDocReader byLine;
+    for (const std::string& line : in) byLine.Line(line);
+    read.push_back(byLine.Finish());
+    for (const TPostDocListing& l : read) {
+        ASSERT_EQ(l.descriptors.size(), static_cast<size_t>(count));
+        EXPECT_EQ(l.sourceNames.size(), static_cast<size_t>(count));
+        for (const TSpecsDescriptor& d : l.descriptors) {
+            ASSERT_EQ(d.kind, 2);
+            ASSERT_EQ(d.description, "own text");
+        }
+        EXPECT_EQ(l.descriptors[0].columnHeader, "");
+        EXPECT_EQ(std::string(TrimView(l.descriptors.back().columnHeader)), "Line Name");
+        EXPECT_EQ(PostDocStructureTree(l).size(), static_cast<size_t>(2 * count));
+    }
+}
+
 // ------------------------------------------------------------ reading as a file is read
 
 // Everything a module specification or post-documentation listing gives,
