@@ -672,7 +672,6 @@ private:
     void CloseMetricWeightEditor();
     QPointer<QWidget> activeControl_;
     std::vector<std::string> skippedSources_;
-    bool syncingNewFileNames_ = false;
 
 public:
     // ---- state of the recognised product and the start

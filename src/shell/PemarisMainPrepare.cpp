@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace pem {
 
@@ -171,12 +172,26 @@ void TfrmPemarisMain::BuildInputTree(const std::string& outputDir) {
     options.toolRoot = ToolRoot;
     options.runAndWait = [this](const std::string& program, const std::vector<std::string>& params,
                                 const std::string& workingDir) { return RunAndWait(program, params, workingDir); };
-    options.beforeBlock = [this, &pump](const TCopyProgress& p) {
-        if (p.longFile) GroupBoxSlider->SetCaption(CopyProgressCaption(p));
-        const TCopyBar bar = CopyProgressBar(p);
-        ProgressBarSources->SetMax(bar.max);
-        ProgressBarSources->SetPosition(bar.position);
-        pump.Pump();
+    // The progress shows what it is when the window is served: the bars and
+    // the caption are set then, and at the end, not for every file.
+    int position = 0;
+    std::optional<TCopyBar> fileBar;
+    const auto show = [&] {
+        if (fileBar) {
+            ProgressBarSources->SetMax(fileBar->max);
+            ProgressBarSources->SetPosition(fileBar->position);
+            fileBar.reset();
+        }
+        ProgressBarModules->SetPosition(position);
+        GroupBoxSlider->SetCaption(BuildProgressCaption(position, count));
+    };
+    options.beforeBlock = [&](const TCopyProgress& p) {
+        fileBar = CopyProgressBar(p);
+        if (pump.Due()) {
+            show();
+            if (p.longFile) GroupBoxSlider->SetCaption(CopyProgressCaption(p));
+            pump.Pump(true);
+        }
         AskStopRequest();
         return true;
     };
@@ -193,34 +208,39 @@ void TfrmPemarisMain::BuildInputTree(const std::string& outputDir) {
         SourceLinesInJob = copier.SourceLines();
     });
 
-    int position = 0;
     for (const TInputCopy& copy : plan.copies) {
         if (copy.position >= 0 && copy.position < SourceFiles.Count()) {
             std::string source = SourceFiles.Path(copy.position);
             if (namedInputs) source = source.substr(source.find('=') + 1);
-            if (!SourceFileExists(source)) {
+            TInputFileCopier::TSourceCopy copied = TInputFileCopier::TSourceCopy::Stopped;
+            try {
+                copied = copier.CopySelectedSource(source, copy.target);
+            } catch (const EAbort&) {
+                show();
+                throw;
+            } catch (const Exception& e) {
+                show();
+                MyStB->Error(e.what());
+            }
+            if (copied == TInputFileCopier::TSourceCopy::Missing) {
+                show();
                 CheckListBoxSelectedFiles->SetChecked(copy.position, false);
                 CheckListBoxSelectedFiles->SetItemEnabled(copy.position, false);
                 MyStB->ShowWarning("Some input files cannot be found!");
-            } else {
-                bool copied = false;
-                try {
-                    copied = copier.CopyInputFile(source, copy.target);
-                } catch (const EAbort&) {
-                    throw;
-                } catch (const Exception& e) {
-                    MyStB->Error(e.what());
-                }
-                if (!copied) MyStB->Error("Process cancelled by the user!");
+            } else if (copied == TInputFileCopier::TSourceCopy::Stopped) {
+                show();
+                MyStB->Error("Process cancelled by the user!");
             }
         }
         ++position;
-        Step(ProgressBarModules);
-        GroupBoxSlider->SetCaption(BuildProgressCaption(position, count));
         // The first copy shows at once; later ones at a bounded rate.
-        pump.Pump(position == 1);
+        if (position == 1 || pump.Due()) {
+            show();
+            pump.Pump(true);
+        }
         AskStopRequest();
     }
+    show();
 }
 
 // The tables' copies are the output directory's own files: a link in their

@@ -75,11 +75,36 @@ public:
     //    when it left no text file.
     bool CopyInputFile(const std::string& source, const std::string& target);
 
+    // The same for a selected source that may have gone since it was chosen:
+    // one that is not there, or is no regular file, is told as Missing and
+    // neither opened nor read.
+    enum class TSourceCopy { Copied, Stopped, Missing };
+    TSourceCopy CopySelectedSource(const std::string& source, const std::string& target);
+
     // The lines (LF characters) the block copies met, added up over every
     // copy of this copier.
     std::int64_t SourceLines() const { return lines_; }
 
     const TInputCopyOptions& Options() const { return options_; }
+
+    // The folder of the last path asked about, kept open: the sources of a
+    // folder follow each other and go to one folder of the input tree, and a
+    // name looked up in an open folder spares the kernel the walk along the
+    // whole path.
+    class TFolderCache {
+    public:
+        TFolderCache() = default;
+        TFolderCache(TFolderCache&& other) noexcept;
+        TFolderCache& operator=(TFolderCache&& other) noexcept;
+        ~TFolderCache();
+        // The folder of path (as the file system spells it) to look name up
+        // in; AT_FDCWD with name the whole path where it cannot be opened.
+        int For(const std::string& path, std::string& name);
+
+    private:
+        std::string folder_;
+        int fd_ = -1;
+    };
 
 private:
     bool CopyBlocks(const std::string& source, const std::string& target);
@@ -91,6 +116,7 @@ private:
     std::vector<char> in_;
     std::string out_;
     std::int64_t lines_ = 0;
+    TFolderCache sourceFolder_, targetFolder_;
 };
 
 // The source's extension, in lower case, is ".pdf" or ".doc".

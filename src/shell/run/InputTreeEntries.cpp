@@ -8,15 +8,20 @@ namespace pem {
 
 void TInputTreeEntries::Clear() {
     entries_.clear();
+    Changed();
+}
+
+void TInputTreeEntries::Changed() {
     byKey_.clear();
     byValue_.clear();
+    byKeyBuilt_ = byValueBuilt_ = false;
 }
 
 void TInputTreeEntries::Add(const std::string& key, const std::string& value) {
-    const int at = static_cast<int>(entries_.size());
     entries_.push_back({key, value});
-    byKey_.emplace(AsciiUpperCase(key), at);
-    byValue_.emplace(value, at);
+    // An index already built takes the entry; emplace keeps the first of a key.
+    if (byKeyBuilt_) byKey_.emplace(AsciiUpperCase(key), static_cast<int>(entries_.size()) - 1);
+    if (byValueBuilt_) byValue_.emplace(value, static_cast<int>(entries_.size()) - 1);
 }
 
 bool TInputTreeEntries::AddLine(const std::string& line) {
@@ -27,11 +32,21 @@ bool TInputTreeEntries::AddLine(const std::string& line) {
 }
 
 const std::string* TInputTreeEntries::ValueOf(const std::string& key) const {
+    if (!byKeyBuilt_) {
+        byKey_.reserve(entries_.size());
+        for (size_t i = 0; i < entries_.size(); ++i) byKey_.emplace(AsciiUpperCase(entries_[i].key), static_cast<int>(i));
+        byKeyBuilt_ = true;
+    }
     const auto it = byKey_.find(AsciiUpperCase(key));
     return it == byKey_.end() ? nullptr : &entries_[static_cast<size_t>(it->second)].value;
 }
 
 const std::string* TInputTreeEntries::KeyOf(const std::string& value) const {
+    if (!byValueBuilt_) {
+        byValue_.reserve(entries_.size());
+        for (size_t i = 0; i < entries_.size(); ++i) byValue_.emplace(entries_[i].value, static_cast<int>(i));
+        byValueBuilt_ = true;
+    }
     const auto it = byValue_.find(value);
     return it == byValue_.end() ? nullptr : &entries_[static_cast<size_t>(it->second)].key;
 }
@@ -57,18 +72,7 @@ bool LineLess(const TInputTreeEntry& a, const TInputTreeEntry& b) {
 
 void TInputTreeEntries::Sort() {
     std::stable_sort(entries_.begin(), entries_.end(), LineLess);
-    Reindex();
-}
-
-void TInputTreeEntries::Reindex() {
-    byKey_.clear();
-    byValue_.clear();
-    byKey_.reserve(entries_.size());
-    byValue_.reserve(entries_.size());
-    for (int i = 0; i < static_cast<int>(entries_.size()); ++i) {
-        byKey_.emplace(AsciiUpperCase(entries_[static_cast<size_t>(i)].key), i);
-        byValue_.emplace(entries_[static_cast<size_t>(i)].value, i);
-    }
+    Changed();
 }
 
 TStringList TInputTreeEntries::Lines() const {
@@ -85,7 +89,7 @@ void TInputTreeEntries::SetLines(const TStringList& lines) {
         const auto eq = item.s.find('=');
         if (eq != std::string::npos) entries_.push_back({item.s.substr(0, eq), item.s.substr(eq + 1)});
     }
-    Reindex();
+    Changed();
 }
 
 bool TInputTreeEntries::SplitKey(const std::string& key, std::string& kind, std::string& number) {
