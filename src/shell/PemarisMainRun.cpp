@@ -376,12 +376,22 @@ void TfrmPemarisMain::DeleteTemporaryFiles() {
     // stands in its place.
     if (!TabSheetWordScan->TabVisible() && TabSheetFunctab->TabVisible())
         s.functionTable = FrameFindexecFunctab->FileName();
+    // The bar steps per file, shown when the window is served and at the end.
     TEventPump pump;
+    int steps = 0;
+    const auto show = [&] {
+        ProgressBarSources->SetPosition(ProgressBarSources->PositionAfterSteps(steps));
+        steps = 0;
+    };
     s.step = [&] {
-        ProgressBarSources->SetPosition(ProgressBarSources->Position() + 1);
-        pump.Pump();
+        ++steps;
+        if (pump.Due()) {
+            show();
+            pump.Pump(true);
+        }
     };
     const TDeleteTemporaryReport report = pem::DeleteTemporaryFiles(s);
+    show();
     for (const std::string& w : report.warnings) {
         RunWarnings.push_back(w);
         MyStB->ShowWarning(w);

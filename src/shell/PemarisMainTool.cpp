@@ -304,11 +304,21 @@ int TfrmPemarisMain::RenameResultFolder(const std::string& outputDir, const std:
     const int modules = ResultRenamer->RenamedModules;
     const int sources = ResultRenamer->RenamedSources;
     const size_t warnings = ResultRenamer->Warnings.size();
+    // The bar steps per file, shown when the window is served and at the end.
     TEventPump pump;
+    int steps = 0;
+    const auto show = [&] {
+        if (steps > 0) ProgressBarSources->SetPosition(ProgressBarSources->PositionAfterSteps(steps));
+        steps = 0;
+    };
     const int renamed = ResultRenamer->RenameFolder(outputDir, folderName, [&] {
-        ProgressBarSources->SetPosition(ProgressBarSources->Position() + 1);
-        pump.Pump();
+        ++steps;
+        if (pump.Due()) {
+            show();
+            pump.Pump(true);
+        }
     });
+    show();
     NumberOfRenamedModules += ResultRenamer->RenamedModules - modules;
     NumberOfRenamedSourceFiles += ResultRenamer->RenamedSources - sources;
     for (size_t i = warnings; i < ResultRenamer->Warnings.size(); ++i) {
