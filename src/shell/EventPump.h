@@ -1,7 +1,10 @@
 #pragma once
 // Serving the window during a long loop on the GUI thread: pending events are
 // processed at a bounded rate (not per item), so a loop over 100,000 files
-// stays responsive without spending its time in the event loop.
+// stays responsive without spending its time in the event loop. The rate is
+// counted from the last time the window was served by anyone, so a loop that
+// follows other work serves it as soon as it is due, not an interval after
+// the loop began.
 #include <chrono>
 #include <optional>
 
@@ -10,8 +13,8 @@ namespace pem {
 class TEventPump {
 public:
     explicit TEventPump(std::chrono::milliseconds interval = std::chrono::milliseconds(30)) : interval_(interval) {}
-    // Whether the interval has passed since the last pump.
-    bool Due() const { return std::chrono::steady_clock::now() - last_ >= Interval(); }
+    // Whether the interval has passed since the window was last served.
+    bool Due() const;
     // Processes pending events when due (or always, with force).
     void Pump(bool force = false);
 
@@ -23,7 +26,7 @@ public:
 private:
     std::chrono::milliseconds Interval() const;
     std::chrono::milliseconds interval_;
-    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point last_{};
 };
 
 } // namespace pem

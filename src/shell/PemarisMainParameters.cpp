@@ -150,8 +150,12 @@ void TfrmPemarisMain::WriteParameterDocument() {
     if (SameText(LanguageCode, kSubProcessorGroup)) subProcessors = GetSubProcessors();
     TParameterJob job = ParameterJobSnapshot();
     job.subProcessors = &subProcessors;
+    // The window is served while the sources are composed; the lists stay
+    // as they are meanwhile.
+    job.tick = [&pump] { pump.Pump(); };
     TParameterDocument doc;
     try {
+        const TListsInUse composing(this);
         doc = ComposeParameterDocument(job);
     } catch (const EParameterDocument& e) {
         MyStB->Error(e.what());

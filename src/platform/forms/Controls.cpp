@@ -553,4 +553,27 @@ TProgressBar::TProgressBar(TComponent* owner, QWidget* parent, const std::string
     AddToParentLayout(parent, this);
 }
 
+template <class F>
+void TProgressBar::Deferred(F change) {
+    // A bar whose updates are held back already (by itself or a parent)
+    // paints nothing now anyway.
+    if (!updatesEnabled()) {
+        change();
+        return;
+    }
+    setUpdatesEnabled(false);
+    change();
+    setUpdatesEnabled(true); // schedules the bar's update
+}
+
+void TProgressBar::SetPosition(int p) {
+    if (p != value()) Deferred([&] { setValue(p); });
+}
+void TProgressBar::SetMax(int m) {
+    if (m != maximum()) Deferred([&] { setMaximum(m); });
+}
+void TProgressBar::SetMin(int m) {
+    if (m != minimum()) Deferred([&] { setMinimum(m); });
+}
+
 } // namespace pem

@@ -453,7 +453,11 @@ class TProgressBar : public QProgressBar, public TControl {
 public:
     TProgressBar(TComponent* owner, QWidget* parent, const std::string& name);
     int Position() const { return value(); }
-    void SetPosition(int p) { setValue(p); }
+    // A change is painted with the window's next update, as any other
+    // control's is, not at once: QProgressBar would paint it there and then,
+    // which made a loop that sets a bar as it goes pay for a paint of the
+    // bar each time.
+    void SetPosition(int p);
     // Where n steps of one from the position would end: a step past the
     // range is ignored, as SetPosition ignores a value outside it.
     int PositionAfterSteps(int n) const {
@@ -464,9 +468,15 @@ public:
         return static_cast<int>(std::min<long long>(static_cast<long long>(v) + n, maximum()));
     }
     int Max() const { return maximum(); }
-    void SetMax(int m) { setMaximum(m); }
+    void SetMax(int m);
     int Min() const { return minimum(); }
-    void SetMin(int m) { setMinimum(m); }
+    void SetMin(int m);
+
+private:
+    // Runs a change with the bar's immediate paints held back; the bar is
+    // then updated with the window.
+    template <class F>
+    void Deferred(F change);
 };
 
 } // namespace pem

@@ -3,6 +3,9 @@
 #include "CharSet1252.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace pem {
 
@@ -17,11 +20,12 @@ void TInputTreeEntries::Changed() {
     byKeyBuilt_ = byValueBuilt_ = false;
 }
 
-void TInputTreeEntries::Add(const std::string& key, const std::string& value) {
-    entries_.push_back({key, value});
+void TInputTreeEntries::Add(std::string key, std::string value) {
+    entries_.push_back({std::move(key), std::move(value)});
     // An index already built takes the entry; emplace keeps the first of a key.
-    if (byKeyBuilt_) byKey_.emplace(AsciiUpperCase(key), static_cast<int>(entries_.size()) - 1);
-    if (byValueBuilt_) byValue_.emplace(value, static_cast<int>(entries_.size()) - 1);
+    const TInputTreeEntry& e = entries_.back();
+    if (byKeyBuilt_) byKey_.emplace(AsciiUpperCase(e.key), static_cast<int>(entries_.size()) - 1);
+    if (byValueBuilt_) byValue_.emplace(e.value, static_cast<int>(entries_.size()) - 1);
 }
 
 bool TInputTreeEntries::AddLine(const std::string& line) {
@@ -52,26 +56,38 @@ const std::string* TInputTreeEntries::KeyOf(const std::string& value) const {
 }
 
 namespace {
-// Byte order of "key=value" without building the line.
+// Byte order of "key=value" without building the line: the texts are
+// compared piece by piece, key, "=" and value.
 bool LineLess(const TInputTreeEntry& a, const TInputTreeEntry& b) {
-    const size_t na = a.key.size() + 1 + a.value.size();
-    const size_t nb = b.key.size() + 1 + b.value.size();
-    auto at = [](const TInputTreeEntry& e, size_t i) -> unsigned char {
-        if (i < e.key.size()) return static_cast<unsigned char>(e.key[i]);
-        if (i == e.key.size()) return '=';
-        return static_cast<unsigned char>(e.value[i - e.key.size() - 1]);
+    struct TLine {
+        std::string_view parts[3];
     };
-    const size_t n = std::min(na, nb);
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char ca = at(a, i), cb = at(b, i);
-        if (ca != cb) return ca < cb;
+    const TLine la{{a.key, "=", a.value}}, lb{{b.key, "=", b.value}};
+    size_t pa = 0, pb = 0; // the part
+    size_t ia = 0, ib = 0; // the place in it
+    for (;;) {
+        while (pa < 3 && ia == la.parts[pa].size()) ++pa, ia = 0;
+        while (pb < 3 && ib == lb.parts[pb].size()) ++pb, ib = 0;
+        if (pa == 3 || pb == 3) return pa == 3 && pb != 3;
+        const size_t n = std::min(la.parts[pa].size() - ia, lb.parts[pb].size() - ib);
+        const int c = std::memcmp(la.parts[pa].data() + ia, lb.parts[pb].data() + ib, n);
+        if (c != 0) return c < 0;
+        ia += n;
+        ib += n;
     }
-    return na < nb;
 }
 } // namespace
 
 void TInputTreeEntries::Sort() {
-    std::stable_sort(entries_.begin(), entries_.end(), LineLess);
+    // The places are sorted and the entries moved once into their order.
+    std::vector<std::uint32_t> order(entries_.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](std::uint32_t a, std::uint32_t b) { return LineLess(entries_[a], entries_[b]); });
+    std::vector<TInputTreeEntry> sorted;
+    sorted.reserve(entries_.size());
+    for (const std::uint32_t i : order) sorted.push_back(std::move(entries_[i]));
+    entries_ = std::move(sorted);
     Changed();
 }
 

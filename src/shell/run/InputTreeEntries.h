@@ -29,7 +29,7 @@ class TInputTreeEntries {
 public:
     void Clear();
     // Appends an entry; keys are compared ignoring ASCII case.
-    void Add(const std::string& key, const std::string& value);
+    void Add(std::string key, std::string value);
     // Appends "KEYnnnn=value"; false (nothing added) for a line without "=".
     bool AddLine(const std::string& line);
 
