@@ -11,6 +11,7 @@
 #include "EventPump.h"
 #include "FileFilter.h"
 #include "FindExecFrame.h"
+#include "InputCopyAhead.h"
 #include "InputFileCopy.h"
 #include "JobFile.h"
 #include "OnExit.h"
@@ -104,6 +105,8 @@ void TfrmPemarisMain::PrepareRun() {
     } catch (const EFileError& e) {
         MyStB->Error(e.what());
     }
+    // Between the steps below the window is served when it is due.
+    TEventPump pump;
     // 8.
     if (RunMode != 4) BuildInputTree(outputDir);
     // 9.
@@ -114,6 +117,7 @@ void TfrmPemarisMain::PrepareRun() {
         // language was chosen.
         WorkFolder = ExcludeTrailingSeparator(outputDir, '/') + "/work";
         MakeResultFolders(outputDir, SystemName, WorkFolder, LanguageCode == "PB");
+        pump.Pump();
         // 11.
         TRunDocuments run;
         run.outputDir = outputDir;
@@ -124,6 +128,7 @@ void TfrmPemarisMain::PrepareRun() {
         run.nameByDirectory = SystemNameByDirectory;
         run.toolFolder = toolFolder;
         WriteRunDocuments(run);
+        pump.Pump();
         // 12.
         if (Product.Kind == 1) {
             const std::string dummy = InputTreeFolder(outputDir) + "/" + SystemName + ".csv";
@@ -136,6 +141,7 @@ void TfrmPemarisMain::PrepareRun() {
         MyStB->Error(e.what());
     }
     Step(ProgressBarSources);
+    pump.Pump();
 }
 
 void TfrmPemarisMain::BuildInputTree(const std::string& outputDir) {
@@ -198,20 +204,42 @@ void TfrmPemarisMain::BuildInputTree(const std::string& outputDir) {
     options.showError = [this](const std::string& text) { MyStB->ShowWarning(text); };
     TInputFileCopier copier(options);
 
+    // The sources in the order of the entries; a position outside the list
+    // has none.
     const bool namedInputs = Act("ActSpecifyMethodFile")->Visible();
+    std::vector<TInputCopyAhead::TJob> jobs;
+    jobs.reserve(plan.copies.size());
+    for (const TInputCopy& copy : plan.copies) {
+        TInputCopyAhead::TJob job;
+        if (copy.position >= 0 && copy.position < SourceFiles.Count()) {
+            job.source = SourceFiles.Path(copy.position);
+            if (namedInputs) job.source = job.source.substr(job.source.find('=') + 1);
+            job.target = copy.target;
+        }
+        jobs.push_back(std::move(job));
+    }
+    std::int64_t linesAhead = 0;
     SetBuildLoopStop(false);
     SetFileLoopStop(false);
     // d. on every way out, with the lines counted so far.
-    TOnExit stopped([this, &copier] {
+    TOnExit stopped([this, &copier, &linesAhead] {
         SetBuildLoopStop(true);
         SetFileLoopStop(true);
-        SourceLinesInJob = copier.SourceLines();
+        SourceLinesInJob = copier.SourceLines() + linesAhead;
     });
+    // The plain copies are made on a few threads ahead of this loop, which
+    // takes them in its turn; copies it never reaches are removed when it
+    // ends, however it ends.
+    TInputCopyAhead ahead(options, jobs, InputCopyThreads(), 256);
 
-    for (const TInputCopy& copy : plan.copies) {
-        if (copy.position >= 0 && copy.position < SourceFiles.Count()) {
-            std::string source = SourceFiles.Path(copy.position);
-            if (namedInputs) source = source.substr(source.find('=') + 1);
+    for (std::size_t i = 0; i < plan.copies.size(); ++i) {
+        const TInputCopy& copy = plan.copies[i];
+        const TInputCopyAhead::TTaken made = ahead.Take(i, [&pump] { pump.Pump(); });
+        if (made.made) {
+            linesAhead += made.lines;
+            fileBar = CopyProgressBar(TCopyProgress{jobs[i].source, 0, made.size, false});
+        } else if (copy.position >= 0 && copy.position < SourceFiles.Count()) {
+            const std::string& source = jobs[i].source;
             TInputFileCopier::TSourceCopy copied = TInputFileCopier::TSourceCopy::Stopped;
             try {
                 copied = copier.CopySelectedSource(source, copy.target);

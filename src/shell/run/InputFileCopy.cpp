@@ -155,6 +155,43 @@ int TInputFileCopier::TFolderCache::For(const std::string& path, std::string& na
     return fd_;
 }
 
+TInputFileCopier::TAheadCopy TInputFileCopier::CopyAhead(const std::string& source, const std::string& target) {
+    TAheadCopy copy;
+    if (source.empty() || IsConvertedDocument(source) || options_.dictionary || options_.textTags) return copy;
+    std::string name;
+    const int dir = sourceFolder_.For(Cp1252ToUtf8(source), name);
+    // Nothing but a short regular file is opened.
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return copy;
+    if (static_cast<std::uint64_t>(st.st_size) > 20 * static_cast<std::uint64_t>(block_)) return copy;
+    TReadStatus status = TReadStatus::Ok;
+    TFileDescriptor in(OpenRegularFileAt(dir, name, status, &copy.source));
+    if (!in.ok()) return copy;
+    std::string targetName;
+    const int targetDir = targetFolder_.For(Cp1252ToUtf8(target), targetName);
+    // Only a file made here; whatever stands at the name is the preparation's
+    // to deal with.
+    TFileDescriptor out(::openat(targetDir, targetName.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
+    if (!out.ok()) return copy;
+    const std::int64_t before = lines_;
+    bool copied = false;
+    try {
+        copied = CopyOpened(in, out, static_cast<std::uint64_t>(copy.source.st_size), source, target);
+    } catch (const Exception&) {
+        copied = false;
+    }
+    if (!copied) {
+        out.Close();
+        ::unlinkat(targetDir, targetName.c_str(), 0);
+        lines_ = before;
+        return copy;
+    }
+    copy.made = true;
+    copy.lines = lines_ - before;
+    return copy;
+}
+
 TInputFileCopier::TSourceCopy TInputFileCopier::CopySelectedSource(const std::string& source,
                                                                    const std::string& target) {
     if (source.empty()) return TSourceCopy::Missing;
@@ -222,7 +259,11 @@ bool TInputFileCopier::CopyBlocks(const std::string& source, const std::string& 
     TFileDescriptor out(OpenOwnFileForWritingAt(dir, name));
     if (out.get() < 0)
         throw EFileError("Can not create file " + target + (errno == EINVAL ? ": not a regular file" : ""));
+    return CopyOpened(in, out, size, source, target);
+}
 
+bool TInputFileCopier::CopyOpened(TFileDescriptor& in, TFileDescriptor& out, std::uint64_t size,
+                                  const std::string& source, const std::string& target) {
     const size_t block = static_cast<size_t>(std::min<std::uint64_t>(block_, std::max<std::uint64_t>(size, 2)));
     if (in_.size() < block) in_.resize(block);
     const bool longFile = size > 20 * static_cast<std::uint64_t>(block_);

@@ -12,10 +12,12 @@
 //    line ends, any other arrives unchanged.
 // Names are Windows-1252 text with "/" separators.
 #include "DocumentText.h"
+#include "FileDescriptor.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace pem {
@@ -81,6 +83,19 @@ public:
     enum class TSourceCopy { Copied, Stopped, Missing };
     TSourceCopy CopySelectedSource(const std::string& source, const std::string& target);
 
+    // A copy made ahead of the preparation, on another thread: only by the
+    // plain block road, only of a short regular source and only into a file
+    // made here with nothing in its place before. Whatever else the copy
+    // would meet is left untouched (made stays false, no file is left) for
+    // the preparation to deal with in its turn. source is the status of the
+    // source as it was read.
+    struct TAheadCopy {
+        bool made = false;
+        std::int64_t lines = 0;
+        struct stat source {};
+    };
+    TAheadCopy CopyAhead(const std::string& source, const std::string& target);
+
     // The lines (LF characters) the block copies met, added up over every
     // copy of this copier.
     std::int64_t SourceLines() const { return lines_; }
@@ -108,6 +123,8 @@ public:
 
 private:
     bool CopyBlocks(const std::string& source, const std::string& target);
+    bool CopyOpened(TFileDescriptor& in, TFileDescriptor& out, std::uint64_t size, const std::string& source,
+                    const std::string& target);
     void ConvertDocument(const std::string& source, const std::string& target, const std::string& ext);
     void PrepareText(const std::string& target);
 
