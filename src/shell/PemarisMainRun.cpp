@@ -200,6 +200,7 @@ void TfrmPemarisMain::ActRunTool() {
         [](std::function<void()> fn) { PostToGui(std::move(fn)); },
         TKorvexToolWatcherThread::TSteps{[this] { UpdateRunProgress(); }, [this] { FinishRun(); }},
         std::move(backlog));
+    if (ToolRun->Piped()) StartConsoleDrain();
 }
 
 void TfrmPemarisMain::SetRunning(bool value) {
@@ -226,6 +227,7 @@ void TfrmPemarisMain::UpdateRunProgress() {
 void TfrmPemarisMain::FinishRun() {
     if (RunState == TRunState::Idle) return;
     RunState = TRunState::Finishing;
+    StopConsoleDrain();
     const bool piped = ToolRun && ToolRun->Piped();
     TBusyCursor busy;
     // The steps that handle results may end by the silent abort (or fail);
