@@ -135,7 +135,7 @@ namespace {
 constexpr std::size_t kTakeBelow = 1u << 20;
 
 // How often the console of a piped run is read between the polls.
-constexpr int kConsoleDrainMs = 100;
+constexpr int kConsoleDrainMs = 50;
 
 // Appending many lines to a full memo costs the memo far more than setting
 // its text anew (it drops its first blocks one by one): above this many
