@@ -330,6 +330,9 @@ void TfrmPemarisMain::FinishToolOutput() {
         ReadToolOutputStep();
         Application().ProcessMessages();
     }
+    // The memo's last update may be a large one: the window is served first
+    // when it is due.
+    TEventPump().Pump();
     ToolOutput->Finish();
     FeedMemo(MemoCaptureConsole, *ToolOutput);
 }
