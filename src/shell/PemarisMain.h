@@ -176,8 +176,10 @@ public:
                     const std::string& workingDir);
     // One polling step of a piped run: the waiting output into the memo and
     // the capture, the progress of counted sources; CR LF to the tool when
-    // nothing waits. A step works for a bounded time: output it has not
-    // reached waits, and a later turn of the event loop goes on with it.
+    // nothing waits and nothing came since the last poll. A step works for a
+    // bounded time: output it has not reached waits, and a later turn of the
+    // event loop goes on with it. Without poll, a reading step between the
+    // polls: no CR LF, and no events served inside it.
     void ReadToolOutput(bool poll = true);
     // Between the polls, what the tool wrote is read as it comes, without
     // the poll's Enter: the console shows it live, and little is left to

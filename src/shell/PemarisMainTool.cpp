@@ -139,7 +139,8 @@ constexpr int kConsoleDrainMs = 50;
 
 // Appending many lines to a full memo costs the memo far more than setting
 // its text anew (it drops its first blocks one by one): above this many
-// lines the kept blocks and the new lines are set together.
+// lines, when they push many of the oldest out, the kept blocks and the new
+// lines are set together.
 constexpr size_t kAppendAtMost = 1000;
 
 // Takes what the tool's console holds. The pipes' buffer and the chunk
