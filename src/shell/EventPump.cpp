@@ -14,8 +14,15 @@ void TEventPump::OverrideInterval(std::optional<std::chrono::milliseconds> inter
 
 std::chrono::milliseconds TEventPump::Interval() const { return overridden.value_or(interval_); }
 
+TEventPump TEventPump::SinceLastServed(std::chrono::milliseconds interval) {
+    TEventPump pump(interval);
+    pump.last_ = {};
+    pump.sinceLastServed_ = true;
+    return pump;
+}
+
 bool TEventPump::Due() const {
-    const auto served = std::max(last_, Application().LastServed());
+    const auto served = sinceLastServed_ ? std::max(last_, Application().LastServed()) : last_;
     return std::chrono::steady_clock::now() - served >= Interval();
 }
 

@@ -139,7 +139,7 @@ void TfrmPemarisMain::WriteParameterDocument() {
     BatchLines.clear();
     // A job of many sources takes a while in each step: the window is
     // served between them when it is due.
-    TEventPump pump;
+    auto pump = TEventPump::SinceLastServed();
     CheckRunInputs();
     pump.Pump();
     // The repository table's frame says itself what is wrong with its file.

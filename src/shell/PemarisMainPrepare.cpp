@@ -106,7 +106,7 @@ void TfrmPemarisMain::PrepareRun() {
         MyStB->Error(e.what());
     }
     // Between the steps below the window is served when it is due.
-    TEventPump pump;
+    auto pump = TEventPump::SinceLastServed();
     // 8.
     if (RunMode != 4) BuildInputTree(outputDir);
     // 9.
@@ -155,8 +155,9 @@ void TfrmPemarisMain::BuildInputTree(const std::string& outputDir) {
     const int count = static_cast<int>(plan.copies.size());
     ProgressBarModules->SetMax(count);
 
-    // c.
-    TEventPump pump;
+    // c. The window is served as soon as it is due: this loop follows the
+    // preparation's other steps.
+    auto pump = TEventPump::SinceLastServed();
     TInputCopyOptions options;
     options.bufferSize = IniSettings.IOBuffSize;
     options.countLinesOnly = CountLinesOnly;

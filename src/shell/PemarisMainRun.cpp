@@ -378,8 +378,9 @@ void TfrmPemarisMain::DeleteTemporaryFiles() {
     // stands in its place.
     if (!TabSheetWordScan->TabVisible() && TabSheetFunctab->TabVisible())
         s.functionTable = FrameFindexecFunctab->FileName();
-    // The bar steps per file, shown when the window is served and at the end.
-    TEventPump pump;
+    // The bar steps per file, shown when the window is served and at the end;
+    // the deleting follows other work of the finishing.
+    auto pump = TEventPump::SinceLastServed();
     int steps = 0;
     const auto show = [&] {
         ProgressBarSources->SetPosition(ProgressBarSources->PositionAfterSteps(steps));

@@ -83,9 +83,9 @@ void TfrmPemarisMain::CalculateModularStructure(bool strict) {
         ProgressBarSources->SetMax(count);
         ProgressBarSources->SetPosition(1);
     };
-    // The window is served at the common rate, counted from the last time
-    // it was served, so that the computation within a run's preparation
-    // holds it no longer than the steps around it.
+    // The window is served at the common rate of long loops, so that the
+    // computation within a run's preparation holds it no longer than the
+    // steps around it.
     TEventPump pump;
     req.tick = [&pump] { pump.Pump(); };
     int phaseShown = -1;

@@ -333,7 +333,7 @@ void TfrmPemarisMain::FinishToolOutput() {
     }
     // The memo's last update may be a large one: the window is served first
     // when it is due.
-    TEventPump().Pump();
+    TEventPump::SinceLastServed().Pump();
     ToolOutput->Finish();
     FeedMemo(MemoCaptureConsole, *ToolOutput);
 }
@@ -366,8 +366,9 @@ int TfrmPemarisMain::RenameResultFolder(const std::string& outputDir, const std:
     const int modules = ResultRenamer->RenamedModules;
     const int sources = ResultRenamer->RenamedSources;
     const size_t warnings = ResultRenamer->Warnings.size();
-    // The bar steps per file, shown when the window is served and at the end.
-    TEventPump pump;
+    // The bar steps per file, shown when the window is served and at the end;
+    // the renaming follows other work of the finishing.
+    auto pump = TEventPump::SinceLastServed();
     int steps = 0;
     const auto show = [&] {
         if (steps > 0) ProgressBarSources->SetPosition(ProgressBarSources->PositionAfterSteps(steps));

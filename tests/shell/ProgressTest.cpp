@@ -63,21 +63,21 @@ TEST(Progress, KeysAndMouseRequestTheStop) {
 
 } // namespace
 
-// A loop serves the window an interval after anybody last served it, not an
-// interval after the loop began: a loop that follows other long work serves
-// it at its first look, and one that follows a service waits its turn.
-TEST(EventPump, TheIntervalCountsFromTheLastServiceByAnyone) {
+// A pump of one long operation serves the window an interval after anybody
+// last served it: a step that follows other long work serves it at its first
+// look, one that follows a service waits its turn. A plain pump counts from
+// its own start, so a short loop in a handler serves nothing.
+TEST(EventPump, TheIntervalCountsFromTheLastServiceOrFromThePumpsStart) {
     pemtest::EnsureQApp();
     using namespace std::chrono_literals;
     Application().ProcessMessages();
-    const TEventPump justServed(200ms);
-    EXPECT_FALSE(justServed.Due());
+    EXPECT_FALSE(TEventPump::SinceLastServed(200ms).Due());
     std::this_thread::sleep_for(220ms);
-    const TEventPump afterWork(200ms);
-    EXPECT_TRUE(afterWork.Due());
+    EXPECT_TRUE(TEventPump::SinceLastServed(200ms).Due());
+    EXPECT_FALSE(TEventPump(200ms).Due());
 
     // Its own service counts as well.
-    TEventPump pump(200ms);
+    auto pump = TEventPump::SinceLastServed(200ms);
     pump.Pump(true);
     EXPECT_FALSE(pump.Due());
     bool served = false;
