@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 namespace pem {
@@ -82,9 +83,29 @@ int UnicodeToCp1252(char32_t cp) {
     return -1;
 }
 
+namespace {
+// The length of the leading run of 7-bit characters, which both encodings
+// spell alike.
+size_t AsciiPrefix(std::string_view s) {
+    size_t i = 0;
+    const size_t n = s.size();
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        if (w & 0x8080808080808080ull) break;
+    }
+    while (i < n && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    return i;
+}
+} // namespace
+
 std::string Cp1252ToUtf8(std::string_view s) {
+    const size_t plain = AsciiPrefix(s);
+    if (plain == s.size()) return std::string(s);
     std::string out;
     out.reserve(s.size() + s.size() / 8);
+    out.append(s.data(), plain);
+    s.remove_prefix(plain);
     for (unsigned char c : s) {
         if (c < 0x80) {
             out += static_cast<char>(c);
@@ -97,9 +118,11 @@ std::string Cp1252ToUtf8(std::string_view s) {
 
 std::string Utf8ToCp1252(std::string_view s, bool* ok) {
     if (ok) *ok = true;
+    size_t i = AsciiPrefix(s);
+    if (i == s.size()) return std::string(s);
     std::string out;
     out.reserve(s.size());
-    size_t i = 0;
+    out.append(s.data(), i);
     const size_t n = s.size();
     while (i < n) {
         unsigned char b = static_cast<unsigned char>(s[i]);

@@ -364,9 +364,9 @@ void ReplaceOwnFileAtomically(const std::string& path, const std::function<void(
 
 namespace pem {
 
-int OpenRegularFile(const std::string& path, TReadStatus& status) {
+int OpenRegularFileAt(int dirFd, const std::string& name, TReadStatus& status, struct stat* info) {
     // O_NONBLOCK: opening a FIFO without a writer would wait for one.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    Fd fd(::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.ok()) {
         status = errno == ENOENT || errno == ENOTDIR ? TReadStatus::Missing : TReadStatus::Unreadable;
         return -1;
@@ -381,9 +381,14 @@ int OpenRegularFile(const std::string& path, TReadStatus& status) {
         return -1;
     }
     status = TReadStatus::Ok;
-    const int fl = ::fcntl(fd.get(), F_GETFL);
-    if (fl >= 0) ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);
+    // Blocking again; of the status flags only O_NONBLOCK was set.
+    ::fcntl(fd.get(), F_SETFL, 0);
+    if (info) *info = st;
     return fd.Release();
+}
+
+int OpenRegularFile(const std::string& path, TReadStatus& status) {
+    return OpenRegularFileAt(AT_FDCWD, path, status);
 }
 
 int OpenRegularFileOrRaise(const std::string& path, const std::string& name) {
@@ -393,20 +398,26 @@ int OpenRegularFileOrRaise(const std::string& path, const std::string& name) {
     return fd;
 }
 
-int OpenOwnFileForWriting(const std::string& path) {
+int OpenOwnFileForWritingAt(int dirFd, const std::string& name) {
+    // Most often there is no file yet: made here, it is a plain file of
+    // ours, and nothing in its place needs looking at. O_EXCL fails on any
+    // entry of that name, a link included, without following it.
+    const int made = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                              0666);
+    if (made >= 0 || errno != EEXIST) return made;
     struct stat lst {};
-    if (::lstat(path.c_str(), &lst) == 0) {
+    if (::fstatat(dirFd, name.c_str(), &lst, AT_SYMLINK_NOFOLLOW) == 0) {
         // A link in the file's place goes; the new file takes its place.
         if (S_ISLNK(lst.st_mode)) {
-            if (::unlink(path.c_str()) != 0) return -1;
+            if (::unlinkat(dirFd, name.c_str(), 0) != 0) return -1;
         } else if (!S_ISREG(lst.st_mode)) {
             errno = EINVAL;
             return -1;
         }
     }
     // O_NONBLOCK: a FIFO put in the file's place since would hold the open.
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                 0666));
+    Fd fd(::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                   0666));
     if (!fd.ok()) return -1;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return -1;
@@ -418,6 +429,8 @@ int OpenOwnFileForWriting(const std::string& path) {
     if (fl >= 0) ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);
     return fd.Release();
 }
+
+int OpenOwnFileForWriting(const std::string& path) { return OpenOwnFileForWritingAt(AT_FDCWD, path); }
 
 TCopyStatus CopyFileData(int in, int out, std::size_t blockSize) {
     // Between regular files the kernel copies without a trip through our

@@ -32,6 +32,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace pem {
 
 // Writes all n bytes at the descriptor's position, going on after
@@ -96,6 +98,9 @@ namespace pem {
 // would hold the open). Returns the descriptor, or -1 with the reason in
 // status (Missing, Unreadable or NotRegular).
 int OpenRegularFile(const std::string& path, TReadStatus& status);
+// The same for a name in the folder open as dirFd (AT_FDCWD: the current
+// folder); the file's status goes to info when given.
+int OpenRegularFileAt(int dirFd, const std::string& name, TReadStatus& status, struct stat* info = nullptr);
 // The same raising EFileError with ReadFailureMessage naming name (path
 // where name is empty).
 int OpenRegularFileOrRaise(const std::string& path, const std::string& name = {});
@@ -106,6 +111,8 @@ int OpenRegularFileOrRaise(const std::string& path, const std::string& name = {}
 // waiting. Returns the descriptor, or -1 with errno (EINVAL for a file of
 // another kind).
 int OpenOwnFileForWriting(const std::string& path);
+// The same for a name in the folder open as dirFd.
+int OpenOwnFileForWritingAt(int dirFd, const std::string& name);
 
 // Copies the rest of in to out from their positions: the kernel's copy
 // between regular files where it can, blocks of blockSize bytes otherwise.

@@ -9,9 +9,17 @@ namespace pem {
 
 class TEventPump {
 public:
-    explicit TEventPump(std::chrono::milliseconds interval = std::chrono::milliseconds(30)) : interval_(interval) {}
-    // Whether the interval has passed since the last pump.
-    bool Due() const { return std::chrono::steady_clock::now() - last_ >= Interval(); }
+    // The interval counts from the pump's start, then from its last pump.
+    explicit TEventPump(std::chrono::milliseconds interval = std::chrono::milliseconds(30))
+        : interval_(interval), last_(std::chrono::steady_clock::now()) {}
+    // The interval counts from the last time the window was served by anyone
+    // (a pump, ProcessMessages): for the steps of one long operation that
+    // serves the window as it goes, so that a step following other work
+    // serves it as soon as it is due, not an interval after the step began.
+    static TEventPump SinceLastServed(std::chrono::milliseconds interval = std::chrono::milliseconds(30));
+
+    // Whether the interval has passed.
+    bool Due() const;
     // Processes pending events when due (or always, with force).
     void Pump(bool force = false);
 
@@ -23,7 +31,8 @@ public:
 private:
     std::chrono::milliseconds Interval() const;
     std::chrono::milliseconds interval_;
-    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point last_;
+    bool sinceLastServed_ = false;
 };
 
 } // namespace pem

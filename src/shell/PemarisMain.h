@@ -33,6 +33,7 @@
 #include <vector>
 
 class QMimeData;
+class QTimer;
 class QPainter;
 class QRect;
 
@@ -175,9 +176,23 @@ public:
                     const std::string& workingDir);
     // One polling step of a piped run: the waiting output into the memo and
     // the capture, the progress of counted sources; CR LF to the tool when
-    // nothing waits. A step works for a bounded time: output it has not
-    // reached waits, and a later turn of the event loop goes on with it.
-    void ReadToolOutput();
+    // nothing waits and nothing came since the last poll. A step works for a
+    // bounded time: output it has not reached waits, and a later turn of the
+    // event loop goes on with it. Without poll, a reading step between the
+    // polls: no CR LF, and no events served inside it.
+    void ReadToolOutput(bool poll = true);
+    // Between the polls, what the tool wrote is read as it comes, without
+    // the poll's Enter: the console shows it live, and little is left to
+    // read once the tool has ended. Run from a timer of the piped run.
+    void DrainToolOutput();
+    void StartConsoleDrain();
+    void StopConsoleDrain();
+    QTimer* ConsoleDrainTimer = nullptr;
+    std::uint64_t ConsoleBytesTaken = 0;  // output taken in this run
+    std::uint64_t ConsoleBytesAtPoll = 0; // of it, taken by the last poll
+    // Gives the memo the lines that wait for it: a few (small) after a step,
+    // or many at most ten times a second.
+    void FeedConsoleMemo(bool small);
     // The piped run has ended: the rest of its output and the carried line,
     // worked through in bounded steps that serve events between them.
     void FinishToolOutput();
@@ -672,7 +687,6 @@ private:
     void CloseMetricWeightEditor();
     QPointer<QWidget> activeControl_;
     std::vector<std::string> skippedSources_;
-    bool syncingNewFileNames_ = false;
 
 public:
     // ---- state of the recognised product and the start

@@ -389,15 +389,14 @@ std::string TfrmPemarisMain::GetNewFileName(const std::string& text) const { ret
 std::string TfrmPemarisMain::GetOriginalFileName(const std::string& text) const { return NewFileNames.Lookup(text); }
 
 void TfrmPemarisMain::NewFileNamesChanged() {
-    syncingNewFileNames_ = true;
-    MemoNewFileNames->SetLines(NewFileNames.Lines());
-    syncingNewFileNames_ = false;
+    // The memo only shows the store: it takes the lines without telling
+    // the store back, and a hidden memo takes them when it is shown or read.
+    MemoNewFileNames->SetLinesQuietly(NewFileNames.Lines());
 }
 
 void TfrmPemarisMain::MemoNewFileNamesChange(TComponent*) {
     // The memo's lines were set from the job file or edited: the store takes
     // them, and the renaming reads its entries from them again.
-    if (syncingNewFileNames_) return;
     NewFileNames.Assign(MemoNewFileNames->Lines());
     InputTreeEntries.Clear();
 }

@@ -138,10 +138,10 @@ void TfrmPemarisMain::WriteParameterDocument() {
     BatchRun = false;
     BatchLines.clear();
     // A job of many sources takes a while in each step: the window is
-    // served between them.
-    TEventPump pump;
+    // served between them when it is due.
+    auto pump = TEventPump::SinceLastServed();
     CheckRunInputs();
-    pump.Pump(true);
+    pump.Pump();
     // The repository table's frame says itself what is wrong with its file.
     if (RunMode == 1 && CheckBoxRepo_Tab->Visible() && CheckBoxRepo_Tab->Checked() &&
         !FrameFindexecRepo_Tab->CheckFile())
@@ -150,19 +150,23 @@ void TfrmPemarisMain::WriteParameterDocument() {
     if (SameText(LanguageCode, kSubProcessorGroup)) subProcessors = GetSubProcessors();
     TParameterJob job = ParameterJobSnapshot();
     job.subProcessors = &subProcessors;
+    // The window is served while the sources are composed; the lists stay
+    // as they are meanwhile.
+    job.tick = [&pump] { pump.Pump(); };
     TParameterDocument doc;
     try {
+        const TListsInUse composing(this);
         doc = ComposeParameterDocument(job);
     } catch (const EParameterDocument& e) {
         MyStB->Error(e.what());
     }
-    pump.Pump(true);
+    pump.Pump();
     ParameterDocuments = std::move(doc.lines);
     InputTreeEntries = std::move(doc.entries);
     NewFileNames.Assign(InputTreeEntries.Lines());
-    pump.Pump(true);
+    pump.Pump();
     NewFileNamesChanged();
-    pump.Pump(true);
+    pump.Pump();
     skippedSources_ = std::move(doc.leftOut);
     ShowSkippedSources();
     BatchRun = doc.batchRun;

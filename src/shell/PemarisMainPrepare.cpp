@@ -11,6 +11,7 @@
 #include "EventPump.h"
 #include "FileFilter.h"
 #include "FindExecFrame.h"
+#include "InputCopyAhead.h"
 #include "InputFileCopy.h"
 #include "JobFile.h"
 #include "OnExit.h"
@@ -20,6 +21,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace pem {
 
@@ -103,6 +105,8 @@ void TfrmPemarisMain::PrepareRun() {
     } catch (const EFileError& e) {
         MyStB->Error(e.what());
     }
+    // Between the steps below the window is served when it is due.
+    auto pump = TEventPump::SinceLastServed();
     // 8.
     if (RunMode != 4) BuildInputTree(outputDir);
     // 9.
@@ -113,6 +117,7 @@ void TfrmPemarisMain::PrepareRun() {
         // language was chosen.
         WorkFolder = ExcludeTrailingSeparator(outputDir, '/') + "/work";
         MakeResultFolders(outputDir, SystemName, WorkFolder, LanguageCode == "PB");
+        pump.Pump();
         // 11.
         TRunDocuments run;
         run.outputDir = outputDir;
@@ -123,6 +128,7 @@ void TfrmPemarisMain::PrepareRun() {
         run.nameByDirectory = SystemNameByDirectory;
         run.toolFolder = toolFolder;
         WriteRunDocuments(run);
+        pump.Pump();
         // 12.
         if (Product.Kind == 1) {
             const std::string dummy = InputTreeFolder(outputDir) + "/" + SystemName + ".csv";
@@ -135,6 +141,7 @@ void TfrmPemarisMain::PrepareRun() {
         MyStB->Error(e.what());
     }
     Step(ProgressBarSources);
+    pump.Pump();
 }
 
 void TfrmPemarisMain::BuildInputTree(const std::string& outputDir) {
@@ -148,8 +155,9 @@ void TfrmPemarisMain::BuildInputTree(const std::string& outputDir) {
     const int count = static_cast<int>(plan.copies.size());
     ProgressBarModules->SetMax(count);
 
-    // c.
-    TEventPump pump;
+    // c. The window is served as soon as it is due: this loop follows the
+    // preparation's other steps.
+    auto pump = TEventPump::SinceLastServed();
     TInputCopyOptions options;
     options.bufferSize = IniSettings.IOBuffSize;
     options.countLinesOnly = CountLinesOnly;
@@ -171,56 +179,97 @@ void TfrmPemarisMain::BuildInputTree(const std::string& outputDir) {
     options.toolRoot = ToolRoot;
     options.runAndWait = [this](const std::string& program, const std::vector<std::string>& params,
                                 const std::string& workingDir) { return RunAndWait(program, params, workingDir); };
-    options.beforeBlock = [this, &pump](const TCopyProgress& p) {
-        if (p.longFile) GroupBoxSlider->SetCaption(CopyProgressCaption(p));
-        const TCopyBar bar = CopyProgressBar(p);
-        ProgressBarSources->SetMax(bar.max);
-        ProgressBarSources->SetPosition(bar.position);
-        pump.Pump();
+    // The progress shows what it is when the window is served: the bars and
+    // the caption are set then, and at the end, not for every file.
+    int position = 0;
+    std::optional<TCopyBar> fileBar;
+    const auto show = [&] {
+        if (fileBar) {
+            ProgressBarSources->SetMax(fileBar->max);
+            ProgressBarSources->SetPosition(fileBar->position);
+            fileBar.reset();
+        }
+        ProgressBarModules->SetPosition(position);
+        GroupBoxSlider->SetCaption(BuildProgressCaption(position, count));
+    };
+    options.beforeBlock = [&](const TCopyProgress& p) {
+        fileBar = CopyProgressBar(p);
+        if (pump.Due()) {
+            show();
+            if (p.longFile) GroupBoxSlider->SetCaption(CopyProgressCaption(p));
+            pump.Pump(true);
+        }
         AskStopRequest();
         return true;
     };
     options.showError = [this](const std::string& text) { MyStB->ShowWarning(text); };
     TInputFileCopier copier(options);
 
+    // The sources in the order of the entries; a position outside the list
+    // has none.
     const bool namedInputs = Act("ActSpecifyMethodFile")->Visible();
+    std::vector<TInputCopyAhead::TJob> jobs;
+    jobs.reserve(plan.copies.size());
+    for (const TInputCopy& copy : plan.copies) {
+        TInputCopyAhead::TJob job;
+        if (copy.position >= 0 && copy.position < SourceFiles.Count()) {
+            job.source = SourceFiles.Path(copy.position);
+            if (namedInputs) job.source = job.source.substr(job.source.find('=') + 1);
+            job.target = copy.target;
+        }
+        jobs.push_back(std::move(job));
+    }
+    std::int64_t linesAhead = 0;
     SetBuildLoopStop(false);
     SetFileLoopStop(false);
     // d. on every way out, with the lines counted so far.
-    TOnExit stopped([this, &copier] {
+    TOnExit stopped([this, &copier, &linesAhead] {
         SetBuildLoopStop(true);
         SetFileLoopStop(true);
-        SourceLinesInJob = copier.SourceLines();
+        SourceLinesInJob = copier.SourceLines() + linesAhead;
     });
+    // The plain copies are made on a few threads ahead of this loop, which
+    // takes them in its turn; copies it never reaches are removed when it
+    // ends, however it ends.
+    TInputCopyAhead ahead(options, jobs, InputCopyThreads(), 256);
 
-    int position = 0;
-    for (const TInputCopy& copy : plan.copies) {
-        if (copy.position >= 0 && copy.position < SourceFiles.Count()) {
-            std::string source = SourceFiles.Path(copy.position);
-            if (namedInputs) source = source.substr(source.find('=') + 1);
-            if (!SourceFileExists(source)) {
+    for (std::size_t i = 0; i < plan.copies.size(); ++i) {
+        const TInputCopy& copy = plan.copies[i];
+        const TInputCopyAhead::TTaken made = ahead.Take(i, [&pump] { pump.Pump(); });
+        if (made.made) {
+            linesAhead += made.lines;
+            fileBar = CopyProgressBar(TCopyProgress{jobs[i].source, 0, made.size, false});
+        } else if (copy.position >= 0 && copy.position < SourceFiles.Count()) {
+            const std::string& source = jobs[i].source;
+            TInputFileCopier::TSourceCopy copied = TInputFileCopier::TSourceCopy::Stopped;
+            try {
+                copied = copier.CopySelectedSource(source, copy.target);
+            } catch (const EAbort&) {
+                show();
+                throw;
+            } catch (const Exception& e) {
+                show();
+                MyStB->Error(e.what());
+            }
+            if (copied == TInputFileCopier::TSourceCopy::Missing) {
+                show();
                 CheckListBoxSelectedFiles->SetChecked(copy.position, false);
                 CheckListBoxSelectedFiles->SetItemEnabled(copy.position, false);
                 MyStB->ShowWarning("Some input files cannot be found!");
-            } else {
-                bool copied = false;
-                try {
-                    copied = copier.CopyInputFile(source, copy.target);
-                } catch (const EAbort&) {
-                    throw;
-                } catch (const Exception& e) {
-                    MyStB->Error(e.what());
-                }
-                if (!copied) MyStB->Error("Process cancelled by the user!");
+            } else if (copied == TInputFileCopier::TSourceCopy::Stopped) {
+                show();
+                MyStB->Error("Process cancelled by the user!");
             }
         }
         ++position;
-        Step(ProgressBarModules);
-        GroupBoxSlider->SetCaption(BuildProgressCaption(position, count));
         // The first copy shows at once; later ones at a bounded rate.
-        pump.Pump(position == 1);
+        if (position == 1 || pump.Due()) {
+            show();
+            pump.Pump(true);
+        }
         AskStopRequest();
     }
+    show();
 }
 
 // The tables' copies are the output directory's own files: a link in their

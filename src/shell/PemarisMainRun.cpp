@@ -200,6 +200,7 @@ void TfrmPemarisMain::ActRunTool() {
         [](std::function<void()> fn) { PostToGui(std::move(fn)); },
         TKorvexToolWatcherThread::TSteps{[this] { UpdateRunProgress(); }, [this] { FinishRun(); }},
         std::move(backlog));
+    if (ToolRun->Piped()) StartConsoleDrain();
 }
 
 void TfrmPemarisMain::SetRunning(bool value) {
@@ -226,6 +227,7 @@ void TfrmPemarisMain::UpdateRunProgress() {
 void TfrmPemarisMain::FinishRun() {
     if (RunState == TRunState::Idle) return;
     RunState = TRunState::Finishing;
+    StopConsoleDrain();
     const bool piped = ToolRun && ToolRun->Piped();
     TBusyCursor busy;
     // The steps that handle results may end by the silent abort (or fail);
@@ -376,12 +378,23 @@ void TfrmPemarisMain::DeleteTemporaryFiles() {
     // stands in its place.
     if (!TabSheetWordScan->TabVisible() && TabSheetFunctab->TabVisible())
         s.functionTable = FrameFindexecFunctab->FileName();
-    TEventPump pump;
+    // The bar steps per file, shown when the window is served and at the end;
+    // the deleting follows other work of the finishing.
+    auto pump = TEventPump::SinceLastServed();
+    int steps = 0;
+    const auto show = [&] {
+        ProgressBarSources->SetPosition(ProgressBarSources->PositionAfterSteps(steps));
+        steps = 0;
+    };
     s.step = [&] {
-        ProgressBarSources->SetPosition(ProgressBarSources->Position() + 1);
-        pump.Pump();
+        ++steps;
+        if (pump.Due()) {
+            show();
+            pump.Pump(true);
+        }
     };
     const TDeleteTemporaryReport report = pem::DeleteTemporaryFiles(s);
+    show();
     for (const std::string& w : report.warnings) {
         RunWarnings.push_back(w);
         MyStB->ShowWarning(w);

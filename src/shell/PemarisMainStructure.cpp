@@ -83,9 +83,10 @@ void TfrmPemarisMain::CalculateModularStructure(bool strict) {
         ProgressBarSources->SetMax(count);
         ProgressBarSources->SetPosition(1);
     };
-    // The window is served every 50 ms: a computation of a few thousand
-    // files is over before it would be served a second time.
-    TEventPump pump(std::chrono::milliseconds(50));
+    // The window is served at the common rate of long loops, so that the
+    // computation within a run's preparation holds it no longer than the
+    // steps around it.
+    TEventPump pump;
     req.tick = [&pump] { pump.Pump(); };
     int phaseShown = -1;
     req.progress = [&](const char* phase, int phaseNo, int pos, int) {

@@ -20,6 +20,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <chrono>
 
 namespace pem {
@@ -112,6 +113,7 @@ bool TfrmPemarisMain::StartWithPipes(const TToolStartRequest& request) {
     }
     ToolOutput = std::make_unique<TToolOutputReader>(Product.Kind);
     MemoCaptureConsole->setMaximumBlockCount(static_cast<int>(ToolOutput->TailLimit()));
+    ConsoleBytesTaken = ConsoleBytesAtPoll = 0;
     return true;
 }
 
@@ -132,9 +134,13 @@ namespace {
 // when a tool writes faster than the console is read.
 constexpr std::size_t kTakeBelow = 1u << 20;
 
+// How often the console of a piped run is read between the polls.
+constexpr int kConsoleDrainMs = 50;
+
 // Appending many lines to a full memo costs the memo far more than setting
 // its text anew (it drops its first blocks one by one): above this many
-// lines the kept blocks and the new lines are set together.
+// lines, when they push many of the oldest out, the kept blocks and the new
+// lines are set together.
 constexpr size_t kAppendAtMost = 1000;
 
 // Takes what the tool's console holds. The pipes' buffer and the chunk
@@ -171,7 +177,14 @@ void FeedMemo(TMemo* memo, TToolOutputReader& reader) {
             }
         }
     }
-    if (!replaced && lines.size() > kAppendAtMost && limit > 0 && !memo->document()->isEmpty()) {
+    // Many lines that would push many of the oldest out of a full memo are
+    // set together with the blocks it keeps; lines it has room for, or that
+    // push few out, are appended.
+    const size_t pushedOut =
+        limit > 0 ? std::max<std::ptrdiff_t>(0, memo->blockCount() + static_cast<std::ptrdiff_t>(lines.size()) - limit)
+                  : 0;
+    if (!replaced && lines.size() > kAppendAtMost && limit > 0 && !memo->document()->isEmpty() &&
+        (pushedOut > kAppendAtMost || lines.size() > static_cast<size_t>(limit) / 2) && pushedOut > 0) {
         const int blocks = memo->blockCount();
         const int keep = std::min(blocks, std::max(0, limit - static_cast<int>(lines.size())));
         QString kept;
@@ -191,20 +204,52 @@ void FeedMemo(TMemo* memo, TToolOutputReader& reader) {
 
 } // namespace
 
-TOutputStep TfrmPemarisMain::ReadToolOutputStep() {
-    const auto deadline = TToolOutputReader::TClock::now() + std::chrono::milliseconds(ConsoleStepMs);
-    const TOutputStep step = ToolOutput->Work(deadline);
-    // A few lines go to the memo at once; a flood's tail, which the memo
-    // takes as a whole new text, at most ten times a second.
+void TfrmPemarisMain::FeedConsoleMemo(bool small) {
+    // A few lines go to the memo at once; many, which may make the memo take
+    // a whole new text, at most ten times a second.
     const auto now = TToolOutputReader::TClock::now();
-    if (ToolOutput->MemoLinesWaiting() <= kAppendAtMost || now - MemoFedAt >= std::chrono::milliseconds(100)) {
+    const size_t waiting = ToolOutput->MemoLinesWaiting();
+    if (waiting == 0) return;
+    if (small ? waiting <= kAppendAtMost : now - MemoFedAt >= std::chrono::milliseconds(100)) {
         FeedMemo(MemoCaptureConsole, *ToolOutput);
         MemoFedAt = now;
     }
+}
+
+TOutputStep TfrmPemarisMain::ReadToolOutputStep() {
+    const auto deadline = TToolOutputReader::TClock::now() + std::chrono::milliseconds(ConsoleStepMs);
+    // The many lines an earlier step left for the memo go first, within this
+    // step's time, so that a step holds the window for its time budget, not
+    // for the reading and a large update of the memo on top.
+    FeedConsoleMemo(false);
+    const TOutputStep step = ToolOutput->Work(deadline);
+    FeedConsoleMemo(true);
     return step;
 }
 
-void TfrmPemarisMain::ReadToolOutput() {
+void TfrmPemarisMain::DrainToolOutput() { ReadToolOutput(false); }
+
+void TfrmPemarisMain::StartConsoleDrain() {
+    if (!ConsoleDrainTimer) {
+        ConsoleDrainTimer = new QTimer(this);
+        ConsoleDrainTimer->setInterval(kConsoleDrainMs);
+        QObject::connect(ConsoleDrainTimer, &QTimer::timeout, this, [this] {
+            if (RunState != TRunState::Running && RunState != TRunState::CancelRequested) return;
+            if (!ToolRun || !ToolRun->Piped() || !ToolOutput || ReadingToolOutput) return;
+            if (ToolRun->Pipes()->Available() == 0 && ToolOutput->PendingBytes() == 0 &&
+                ToolOutput->MemoLinesWaiting() == 0)
+                return;
+            RunGuarded([this] { DrainToolOutput(); });
+        });
+    }
+    ConsoleDrainTimer->start();
+}
+
+void TfrmPemarisMain::StopConsoleDrain() {
+    if (ConsoleDrainTimer) ConsoleDrainTimer->stop();
+}
+
+void TfrmPemarisMain::ReadToolOutput(bool poll) {
     if (!ToolRun || !ToolRun->Piped() || !ToolOutput) return;
     // The events a step serves may hold another step; the running one goes
     // on with the output.
@@ -212,16 +257,28 @@ void TfrmPemarisMain::ReadToolOutput() {
     TToolProcess* pipes = ToolRun->Pipes();
     if (ToolOutput->PendingBytes() < kTakeBelow) {
         std::string chunk;
-        if (TakeOutput(pipes, *ToolOutput, chunk) == 0 && ToolOutput->PendingBytes() == 0) {
+        const size_t taken = TakeOutput(pipes, *ToolOutput, chunk);
+        ConsoleBytesTaken += taken;
+        if (taken == 0 && ToolOutput->PendingBytes() == 0) {
             ToolOutput->Queue(std::move(chunk)); // keeps its memory for the next take
-            // A tool waiting for a key gets Enter; one that never reads, or
-            // has closed its input, costs nothing.
+            // Lines read earlier that still wait for the memo.
+            FeedConsoleMemo(true);
+            FeedConsoleMemo(false);
+            if (!poll) return;
+            // A tool that wrote nothing since the last poll may be waiting
+            // for a key: it gets Enter; one that never reads, or has closed
+            // its input, costs nothing. What the reading between the polls
+            // took counts as written since.
             // A closed or full input is no error; anything else is shown.
-            if (pipes->WriteInput("\r\n") < 0) Dialogs().MessageDlg("WriteFile", TMsgDlgType::mtWarning, mbOK);
+            const bool silent = ConsoleBytesTaken == ConsoleBytesAtPoll;
+            ConsoleBytesAtPoll = ConsoleBytesTaken;
+            if (silent && pipes->WriteInput("\r\n") < 0)
+                Dialogs().MessageDlg("WriteFile", TMsgDlgType::mtWarning, mbOK);
             return;
         }
         ToolOutput->Queue(std::move(chunk));
     }
+    if (poll) ConsoleBytesAtPoll = ConsoleBytesTaken;
     ReadingToolOutput = true;
     TOnExit done([this] { ReadingToolOutput = false; });
     const TOutputStep step = ReadToolOutputStep();
@@ -234,6 +291,8 @@ void TfrmPemarisMain::ReadToolOutput() {
         Application().Title = std::to_string(pos + 1) + " of " + std::to_string(max) + " - " + JobName;
     }
     Step(ProgressBarSources, step.lines);
+    // The reading between the polls runs from the event loop itself.
+    if (!poll) return;
     Application().ProcessMessages();
     // What waits is read in a later turn of the event loop, without waiting
     // for the watcher's next step; one such turn waits in the queue at most.
@@ -272,6 +331,9 @@ void TfrmPemarisMain::FinishToolOutput() {
         ReadToolOutputStep();
         Application().ProcessMessages();
     }
+    // The memo's last update may be a large one: the window is served first
+    // when it is due.
+    TEventPump::SinceLastServed().Pump();
     ToolOutput->Finish();
     FeedMemo(MemoCaptureConsole, *ToolOutput);
 }
@@ -304,11 +366,22 @@ int TfrmPemarisMain::RenameResultFolder(const std::string& outputDir, const std:
     const int modules = ResultRenamer->RenamedModules;
     const int sources = ResultRenamer->RenamedSources;
     const size_t warnings = ResultRenamer->Warnings.size();
-    TEventPump pump;
+    // The bar steps per file, shown when the window is served and at the end;
+    // the renaming follows other work of the finishing.
+    auto pump = TEventPump::SinceLastServed();
+    int steps = 0;
+    const auto show = [&] {
+        if (steps > 0) ProgressBarSources->SetPosition(ProgressBarSources->PositionAfterSteps(steps));
+        steps = 0;
+    };
     const int renamed = ResultRenamer->RenameFolder(outputDir, folderName, [&] {
-        ProgressBarSources->SetPosition(ProgressBarSources->Position() + 1);
-        pump.Pump();
+        ++steps;
+        if (pump.Due()) {
+            show();
+            pump.Pump(true);
+        }
     });
+    show();
     NumberOfRenamedModules += ResultRenamer->RenamedModules - modules;
     NumberOfRenamedSourceFiles += ResultRenamer->RenamedSources - sources;
     for (size_t i = warnings; i < ResultRenamer->Warnings.size(); ++i) {

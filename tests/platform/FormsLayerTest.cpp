@@ -5,11 +5,13 @@
 #include "Forms.h"
 #include "HandlerGuard.h"
 #include "QtTestSupport.h"
+#include "QtText.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QShortcutEvent>
 #include <QTreeWidgetItem>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace pem;
@@ -208,6 +210,86 @@ TEST_F(FormsLayerTest, MemoLinesAndComboText) {
     EXPECT_EQ(combo->Text(), "b");
     combo->SetText("typed");
     EXPECT_EQ(combo->Text(), "typed");
+}
+
+// Lines given quietly to a hidden memo wait for it; whatever reads or
+// changes the memo afterwards sees them, or replaces them for good.
+TEST_F(FormsLayerTest, QuietLinesOfAHiddenMemoAreWhatEveryReaderSees) {
+    const TStringList quiet{"XCPY0000=/out/workinp/SRC0001.CBL", "", "SRC0001=a/\xE9.cbl"};
+    const struct {
+        const char* what;
+        std::function<TStringList(TMemo*)> then; // acts and gives the lines read after
+        TStringList expected;
+        bool tells = false; // the memo's OnChange runs
+    } cases[] = {
+        {"read", [](TMemo* m) { return m->Lines(); }, quiet},
+        {"one line, the count and the text",
+         [](TMemo* m) {
+             return TStringList{m->Line(2), std::to_string(m->LineCount()), m->Text()};
+         },
+         TStringList{"SRC0001=a/\xE9.cbl", "3", "XCPY0000=/out/workinp/SRC0001.CBL\r\n\r\nSRC0001=a/\xE9.cbl\r\n"}},
+        {"lines set later win",
+         [](TMemo* m) {
+             m->SetLines(TStringList{"typed"});
+             return m->Lines();
+         },
+         TStringList{"typed"}, true},
+        {"cleared",
+         [](TMemo* m) {
+             m->Clear();
+             return m->Lines();
+         },
+         TStringList(), true},
+        {"a line added follows them",
+         [](TMemo* m) {
+             m->AddLine("more");
+             return m->Lines();
+         },
+         TStringList{"XCPY0000=/out/workinp/SRC0001.CBL", "", "SRC0001=a/\xE9.cbl", "more"}, true},
+        {"shown, the widget holds them",
+         [](TMemo* m) {
+             m->SetVisible(true);
+             m->window()->show();
+             TStringList l;
+             l.SetText(FromQ(m->toPlainText()));
+             return l;
+         },
+         quiet},
+    };
+    for (const auto& c : cases) {
+        TForm form("frmTest");
+        auto* memo = new TMemo(&form, form.Client(), "Memo");
+        memo->SetLines(TStringList{"old"});
+        memo->SetVisible(false);
+        int changes = 0;
+        memo->OnChange = [&](TComponent*) { ++changes; };
+        memo->SetLinesQuietly(quiet);
+        EXPECT_EQ(c.then(memo), c.expected) << c.what;
+        // Only what the case itself changed is told.
+        EXPECT_EQ(changes > 0, c.tells) << c.what;
+    }
+}
+
+// Steps shown together end where as many single steps end: a step that
+// would leave the range is dropped.
+TEST_F(FormsLayerTest, StepsShownTogetherEndWhereSingleStepsEnd) {
+    const struct {
+        int min, max, from, steps;
+    } cases[] = {{0, 100, 10, 5}, {0, 100, 98, 5}, {0, 100, 100, 3}, {0, 100, 0, 0}, {0, 0, 0, 7}, {5, 10, -1, 3}};
+    for (const auto& c : cases) {
+        TForm form("frmTest");
+        auto* batched = new TProgressBar(&form, form.Client(), "Batched");
+        auto* single = new TProgressBar(&form, form.Client(), "Single");
+        for (TProgressBar* b : {batched, single}) {
+            b->SetMin(c.min);
+            b->SetMax(c.max);
+            if (c.from >= c.min) b->SetPosition(c.from);
+        }
+        for (int i = 0; i < c.steps; ++i) single->SetPosition(single->Position() + 1);
+        batched->SetPosition(batched->PositionAfterSteps(c.steps));
+        EXPECT_EQ(batched->Position(), single->Position()) << c.min << ".." << c.max << " from " << c.from << " by "
+                                                           << c.steps;
+    }
 }
 
 TEST_F(FormsLayerTest, RadioClicksRunOnlyWhenAButtonBecomesChecked) {

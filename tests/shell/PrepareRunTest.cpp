@@ -8,6 +8,7 @@
 #include "FindExecFrame.h"
 #include "QtTestSupport.h"
 #include "BaseStrings.h"
+#include "FileFaults.h"
 #include "RunPreparation.h"
 
 #include <QApplication>
@@ -201,6 +202,28 @@ TEST_F(PrepareRunTest, AFullPreparationWithASourceGoneMissing) {
     EXPECT_EQ(f->WorkFolder, out / "work");
     EXPECT_EQ(f->MemoNewFileNames->Lines().Values("XCPY0002"), Tree("MOD0002/SRC0003.CBL"));
     EXPECT_FALSE(f->ProgressShown);
+}
+
+// A source that turned into something else than a file while the sources
+// are copied is passed over as a missing one: nothing opens it, so a FIFO
+// holds nothing up.
+TEST_F(PrepareRunTest, ASourceThatBecameAFifoDuringTheCopiesIsPassedOverLikeAMissingOne) {
+    TfrmPemarisMain* f = StartWithJob();
+    fs::create_directories(out / "Metrics");
+    std::unique_ptr<pemtest::FifoPlant> fifo;
+    WhileCopying(f, [&] {
+        fs::remove(src / "pay/out/c.cbl");
+        fifo = std::make_unique<pemtest::FifoPlant>(src / "pay/out/c.cbl");
+    });
+    ASSERT_TRUE(Prepare(f));
+    ASSERT_TRUE(fifo && fifo->Made());
+    EXPECT_FALSE(fifo->Done()) << "the preparation waited on the FIFO";
+    EXPECT_TRUE(recorder.Has(TStatusRecord::Warning, "Some input files cannot be found!"));
+    EXPECT_FALSE(f->SourceFiles.Checked(2));
+    EXPECT_FALSE(f->SourceFiles.Enabled(2));
+    EXPECT_FALSE(fs::exists(Tree("MOD0002/SRC0003.CBL")));
+    EXPECT_EQ(pemtest::ReadFile(Tree("MOD0001/SRC0002.CBL")), "x\r\ny\r\n");
+    EXPECT_EQ(f->SourceLinesInJob, 5);
 }
 
 TEST_F(PrepareRunTest, AStopRequestDuringTheCopiesIsConfirmedOrDropped) {

@@ -1,8 +1,14 @@
-// The progress dialog: held keys, and the ways to ask long work to stop.
+// The progress dialog: held keys, and the ways to ask long work to stop;
+// the rate at which long loops serve the window.
+#include "EventPump.h"
+#include "Forms.h"
 #include "Progress.h"
 #include "QtTestSupport.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <chrono>
+#include <thread>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
@@ -56,3 +62,29 @@ TEST(Progress, KeysAndMouseRequestTheStop) {
 }
 
 } // namespace
+
+// A pump of one long operation serves the window an interval after anybody
+// last served it: a step that follows other long work serves it at its first
+// look, one that follows a service waits its turn. A plain pump counts from
+// its own start, so a short loop in a handler serves nothing.
+TEST(EventPump, TheIntervalCountsFromTheLastServiceOrFromThePumpsStart) {
+    pemtest::EnsureQApp();
+    using namespace std::chrono_literals;
+    Application().ProcessMessages();
+    EXPECT_FALSE(TEventPump::SinceLastServed(200ms).Due());
+    std::this_thread::sleep_for(220ms);
+    EXPECT_TRUE(TEventPump::SinceLastServed(200ms).Due());
+    EXPECT_FALSE(TEventPump(200ms).Due());
+
+    // Its own service counts as well.
+    auto pump = TEventPump::SinceLastServed(200ms);
+    pump.Pump(true);
+    EXPECT_FALSE(pump.Due());
+    bool served = false;
+    QTimer::singleShot(0, [&] { served = true; });
+    pump.Pump();
+    EXPECT_FALSE(served) << "served again within the interval";
+    std::this_thread::sleep_for(220ms);
+    pump.Pump();
+    EXPECT_TRUE(served);
+}

@@ -396,6 +396,26 @@ TEST_F(RunFormTest, APipedRunOpensItsConsoleLogBelow1001Lines) {
     }
 }
 
+// The console is read as it comes between the polls; a poll sends Enter
+// only to a tool that wrote nothing since the poll before. A tool that asks
+// for a key still gets one, and the memo shows every line once, in order.
+TEST_F(RunFormTest, AToolWaitingForAKeyGetsEnterAndTheMemoShowsItsLinesOnce) {
+    pemtest::ScopedEnv stdinMode("FAKE_TOOL_STDIN", "block");
+    pemtest::ScopedEnv slow("FAKE_TOOL_SLEEP_MS", "120"); // read between the polls
+    TfrmPemarisMain* f = StartJob("Runcontrol.SystemCaptureConsole=Y\n");
+    f->Act("ActRunAnal")->trigger();
+    ASSERT_TRUE(f->ToolRun && f->ToolRun->Piped());
+    ASSERT_TRUE(UntilFinished(f));
+    EXPECT_TRUE(recorder.Has(TStatusRecord::Warning, "Analysis completed, processing finished"));
+    TStringList log;
+    log.LoadFromFile(Out() + "/Console.log");
+    ASSERT_GE(log.Count(), 2);
+    EXPECT_EQ(log[0], "Press Enter to continue");
+    EXPECT_EQ(log[1], "Continuing");
+    EXPECT_EQ(ProgressLines(pemtest::ReadFile(Out() + "/Console.log")), 3u);
+    EXPECT_EQ(f->MemoCaptureConsole->Lines(), log);
+}
+
 // A tool that redraws a progress counter with lone CRs builds one 16 MB
 // line: the run completes, the memo shows the line cut, "Console.log" holds
 // every byte but, though it has only a few lines, is not opened in a viewer

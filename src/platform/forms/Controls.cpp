@@ -159,9 +159,32 @@ TMemo::TMemo(TComponent* owner, QWidget* parent, const std::string& name, const 
     : QPlainTextEdit(parent), TControl(this, owner, name, className) {
     AddToParentLayout(parent, this);
     setLineWrapMode(QPlainTextEdit::NoWrap);
-    QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] { Fire(OnChange, this); });
+    QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!quiet_) Fire(OnChange, this);
+    });
+}
+void TMemo::ApplyWaitingLines() const {
+    if (!waiting_) return;
+    const std::unique_ptr<TStringList> lines = std::move(waiting_);
+    auto* self = const_cast<TMemo*>(this);
+    quiet_ = true;
+    self->setPlainText(ToQ(LinesToDocumentText(*lines)));
+    quiet_ = false;
+}
+void TMemo::SetLinesQuietly(TStringList lines) {
+    waiting_ = std::make_unique<TStringList>(std::move(lines));
+    if (isVisible()) ApplyWaitingLines();
+}
+void TMemo::showEvent(QShowEvent* e) {
+    ApplyWaitingLines();
+    QPlainTextEdit::showEvent(e);
+}
+void TMemo::Clear() {
+    waiting_.reset();
+    clear();
 }
 TStringList TMemo::Lines() const {
+    ApplyWaitingLines();
     TStringList l;
     const QTextDocument* d = document();
     for (QTextBlock b = d->begin(); b.isValid(); b = b.next()) l.Add(FromQ(b.text()));
@@ -170,10 +193,17 @@ TStringList TMemo::Lines() const {
     if (l.Count() > 0 && l[l.Count() - 1].empty()) l.Delete(l.Count() - 1);
     return l;
 }
-void TMemo::SetLines(const TStringList& lines) { setPlainText(ToQ(LinesToDocumentText(lines))); }
+void TMemo::SetLines(const TStringList& lines) {
+    waiting_.reset();
+    setPlainText(ToQ(LinesToDocumentText(lines)));
+}
 int TMemo::LineCount() const { return Lines().Count(); }
-std::string TMemo::Line(int i) const { return FromQ(document()->findBlockByNumber(i).text()); }
+std::string TMemo::Line(int i) const {
+    ApplyWaitingLines();
+    return FromQ(document()->findBlockByNumber(i).text());
+}
 void TMemo::AddLine(const std::string& s) {
+    ApplyWaitingLines();
     // The document holds every line followed by a line break (see
     // LinesToDocumentText); text typed without a final break gets one first.
     QTextCursor c(document());
@@ -193,8 +223,14 @@ void TMemo::SetText(const std::string& t) {
     l.SetText(t);
     SetLines(l);
 }
-bool TMemo::Modified() const { return document()->isModified(); }
-void TMemo::SetModified(bool m) { document()->setModified(m); }
+bool TMemo::Modified() const {
+    ApplyWaitingLines();
+    return document()->isModified();
+}
+void TMemo::SetModified(bool m) {
+    ApplyWaitingLines();
+    document()->setModified(m);
+}
 void TMemo::focusOutEvent(QFocusEvent* e) {
     QPlainTextEdit::focusOutEvent(e);
     Fire(OnExit, this);
@@ -515,6 +551,29 @@ void TTreeView::CurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previo
 TProgressBar::TProgressBar(TComponent* owner, QWidget* parent, const std::string& name)
     : QProgressBar(parent), TControl(this, owner, name, "TProgressBar") {
     AddToParentLayout(parent, this);
+}
+
+template <class F>
+void TProgressBar::Deferred(F change) {
+    // A bar whose updates are held back already (by itself or a parent)
+    // paints nothing now anyway.
+    if (!updatesEnabled()) {
+        change();
+        return;
+    }
+    setUpdatesEnabled(false);
+    change();
+    setUpdatesEnabled(true); // schedules the bar's update
+}
+
+void TProgressBar::SetPosition(int p) {
+    if (p != value()) Deferred([&] { setValue(p); });
+}
+void TProgressBar::SetMax(int m) {
+    if (m != maximum()) Deferred([&] { setMaximum(m); });
+}
+void TProgressBar::SetMin(int m) {
+    if (m != minimum()) Deferred([&] { setMinimum(m); });
 }
 
 } // namespace pem

@@ -6,6 +6,8 @@
 #include "Component.h"
 #include "StringList.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -23,6 +25,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <memory>
 #include <vector>
 
 class QBoxLayout;
@@ -117,10 +120,15 @@ public:
     // The lines as a list (a copy); SetLines replaces them.
     TStringList Lines() const;
     void SetLines(const TStringList& lines);
+    // Replaces the lines as SetLines does, without OnChange. While the memo
+    // is not on screen the widget receives them only when it is shown or
+    // read through the accessors here: a hidden memo of many thousand lines
+    // then costs nothing until somebody looks at it.
+    void SetLinesQuietly(TStringList lines);
     int LineCount() const;
     std::string Line(int i) const;
     void AddLine(const std::string& s);
-    void Clear() { clear(); }
+    void Clear();
     std::string Text() const;
     void SetText(const std::string& t);
     bool ReadOnly() const { return isReadOnly(); }
@@ -134,6 +142,13 @@ public:
 protected:
     void focusOutEvent(QFocusEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    // Gives the widget the lines that wait for it.
+    void ApplyWaitingLines() const;
+    mutable std::unique_ptr<TStringList> waiting_;
+    mutable bool quiet_ = false; // the lines set give no OnChange
 };
 
 class TRichEdit : public QTextEdit, public TControl {
@@ -438,11 +453,30 @@ class TProgressBar : public QProgressBar, public TControl {
 public:
     TProgressBar(TComponent* owner, QWidget* parent, const std::string& name);
     int Position() const { return value(); }
-    void SetPosition(int p) { setValue(p); }
+    // A change is painted with the window's next update, as any other
+    // control's is, not at once: QProgressBar would paint it there and then,
+    // which made a loop that sets a bar as it goes pay for a paint of the
+    // bar each time.
+    void SetPosition(int p);
+    // Where n steps of one from the position would end: a step past the
+    // range is ignored, as SetPosition ignores a value outside it.
+    int PositionAfterSteps(int n) const {
+        const int v = value();
+        if (n <= 0) return v;
+        if (minimum() == 0 && maximum() == 0) return v + n;
+        if (v + 1 < minimum() || v + 1 > maximum()) return v;
+        return static_cast<int>(std::min<long long>(static_cast<long long>(v) + n, maximum()));
+    }
     int Max() const { return maximum(); }
-    void SetMax(int m) { setMaximum(m); }
+    void SetMax(int m);
     int Min() const { return minimum(); }
-    void SetMin(int m) { setMinimum(m); }
+    void SetMin(int m);
+
+private:
+    // Runs a change with the bar's immediate paints held back; the bar is
+    // then updated with the window.
+    template <class F>
+    void Deferred(F change);
 };
 
 } // namespace pem

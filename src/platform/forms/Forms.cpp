@@ -210,6 +210,7 @@ TScreen& Screen() {
 
 void TApplication::ProcessMessages() {
     if (qApp) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    lastServed_ = std::chrono::steady_clock::now();
 }
 
 bool TApplication::ShowHelp(int) {

@@ -9,6 +9,7 @@
 #include "DialogService.h"
 
 #include <QIcon>
+#include <chrono>
 #include <functional>
 #include <QMainWindow>
 #include <QEventLoop>
@@ -179,12 +180,15 @@ public:
         return f;
     }
     void ProcessMessages();
+    // When ProcessMessages last returned: the window had been served then.
+    std::chrono::steady_clock::time_point LastServed() const { return lastServed_; }
     // Opens the help file with the desktop's opener; false when it is missing.
     bool ShowHelp(int context = 0);
     void Terminate();
 
 private:
     TForm* mainForm_ = nullptr;
+    std::chrono::steady_clock::time_point lastServed_{};
 };
 
 TApplication& Application();

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace pem {
 
@@ -118,6 +119,89 @@ TInputFileCopier::TInputFileCopier(TInputCopyOptions options) : options_(std::mo
     }
 }
 
+TInputFileCopier::TFolderCache::TFolderCache(TFolderCache&& other) noexcept
+    : folder_(std::move(other.folder_)), fd_(std::exchange(other.fd_, -1)) {}
+
+TInputFileCopier::TFolderCache& TInputFileCopier::TFolderCache::operator=(TFolderCache&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        folder_ = std::move(other.folder_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+TInputFileCopier::TFolderCache::~TFolderCache() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int TInputFileCopier::TFolderCache::For(const std::string& path, std::string& name) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        name = path;
+        return AT_FDCWD;
+    }
+    const std::string_view folder(path.data(), slash == 0 ? 1 : slash);
+    if (folder != folder_ || fd_ < 0) {
+        if (fd_ >= 0) ::close(fd_);
+        folder_.assign(folder);
+        fd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (fd_ < 0) {
+        name = path;
+        return AT_FDCWD;
+    }
+    name.assign(path, slash + 1, std::string::npos);
+    return fd_;
+}
+
+TInputFileCopier::TAheadCopy TInputFileCopier::CopyAhead(const std::string& source, const std::string& target) {
+    TAheadCopy copy;
+    if (source.empty() || IsConvertedDocument(source) || options_.dictionary || options_.textTags) return copy;
+    std::string name;
+    const int dir = sourceFolder_.For(Cp1252ToUtf8(source), name);
+    // Nothing but a short regular file is opened.
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return copy;
+    if (static_cast<std::uint64_t>(st.st_size) > 20 * static_cast<std::uint64_t>(block_)) return copy;
+    TReadStatus status = TReadStatus::Ok;
+    TFileDescriptor in(OpenRegularFileAt(dir, name, status, &copy.source));
+    if (!in.ok()) return copy;
+    std::string targetName;
+    const int targetDir = targetFolder_.For(Cp1252ToUtf8(target), targetName);
+    // Only a file made here; whatever stands at the name is the preparation's
+    // to deal with.
+    TFileDescriptor out(::openat(targetDir, targetName.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
+    if (!out.ok()) return copy;
+    const std::int64_t before = lines_;
+    bool copied = false;
+    try {
+        copied = CopyOpened(in, out, static_cast<std::uint64_t>(copy.source.st_size), source, target);
+    } catch (const Exception&) {
+        copied = false;
+    }
+    if (!copied) {
+        out.Close();
+        ::unlinkat(targetDir, targetName.c_str(), 0);
+        lines_ = before;
+        return copy;
+    }
+    copy.made = true;
+    copy.lines = lines_ - before;
+    return copy;
+}
+
+TInputFileCopier::TSourceCopy TInputFileCopier::CopySelectedSource(const std::string& source,
+                                                                   const std::string& target) {
+    if (source.empty()) return TSourceCopy::Missing;
+    std::string name;
+    const int dir = sourceFolder_.For(Cp1252ToUtf8(source), name);
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return TSourceCopy::Missing;
+    return CopyInputFile(source, target) ? TSourceCopy::Copied : TSourceCopy::Stopped;
+}
+
 bool TInputFileCopier::CopyInputFile(const std::string& source, const std::string& target) {
     if (IsConvertedDocument(source)) {
         ConvertDocument(source, target, LowerExtension(source));
@@ -161,17 +245,25 @@ void TInputFileCopier::PrepareText(const std::string& target) {
 bool TInputFileCopier::CopyBlocks(const std::string& source, const std::string& target) {
     // Only a regular file is copied, and nothing waits for the writer of a
     // FIFO.
-    TFileDescriptor in(OpenRegularFileOrRaise(Cp1252ToUtf8(source), source));
+    std::string name;
+    int dir = sourceFolder_.For(Cp1252ToUtf8(source), name);
+    TReadStatus status = TReadStatus::Ok;
     struct stat st {};
-    if (::fstat(in.get(), &st) != 0) throw EFileError("Can not open file " + source);
+    TFileDescriptor in(OpenRegularFileAt(dir, name, status, &st));
+    if (!in.ok()) throw EFileError(ReadFailureMessage(status, source));
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
 
     // The copy in the input tree is the output directory's own file, written
     // in place: the next run writes it again.
-    TFileDescriptor out(OpenOwnFileForWriting(Cp1252ToUtf8(target)));
+    dir = targetFolder_.For(Cp1252ToUtf8(target), name);
+    TFileDescriptor out(OpenOwnFileForWritingAt(dir, name));
     if (out.get() < 0)
         throw EFileError("Can not create file " + target + (errno == EINVAL ? ": not a regular file" : ""));
+    return CopyOpened(in, out, size, source, target);
+}
 
+bool TInputFileCopier::CopyOpened(TFileDescriptor& in, TFileDescriptor& out, std::uint64_t size,
+                                  const std::string& source, const std::string& target) {
     const size_t block = static_cast<size_t>(std::min<std::uint64_t>(block_, std::max<std::uint64_t>(size, 2)));
     if (in_.size() < block) in_.resize(block);
     const bool longFile = size > 20 * static_cast<std::uint64_t>(block_);

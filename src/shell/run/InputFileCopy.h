@@ -12,10 +12,12 @@
 //    line ends, any other arrives unchanged.
 // Names are Windows-1252 text with "/" separators.
 #include "DocumentText.h"
+#include "FileDescriptor.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace pem {
@@ -75,14 +77,54 @@ public:
     //    when it left no text file.
     bool CopyInputFile(const std::string& source, const std::string& target);
 
+    // The same for a selected source that may have gone since it was chosen:
+    // one that is not there, or is no regular file, is told as Missing and
+    // neither opened nor read.
+    enum class TSourceCopy { Copied, Stopped, Missing };
+    TSourceCopy CopySelectedSource(const std::string& source, const std::string& target);
+
+    // A copy made ahead of the preparation, on another thread: only by the
+    // plain block road, only of a short regular source and only into a file
+    // made here with nothing in its place before. Whatever else the copy
+    // would meet is left untouched (made stays false, no file is left) for
+    // the preparation to deal with in its turn. source is the status of the
+    // source as it was read.
+    struct TAheadCopy {
+        bool made = false;
+        std::int64_t lines = 0;
+        struct stat source {};
+    };
+    TAheadCopy CopyAhead(const std::string& source, const std::string& target);
+
     // The lines (LF characters) the block copies met, added up over every
     // copy of this copier.
     std::int64_t SourceLines() const { return lines_; }
 
     const TInputCopyOptions& Options() const { return options_; }
 
+    // The folder of the last path asked about, kept open: the sources of a
+    // folder follow each other and go to one folder of the input tree, and a
+    // name looked up in an open folder spares the kernel the walk along the
+    // whole path.
+    class TFolderCache {
+    public:
+        TFolderCache() = default;
+        TFolderCache(TFolderCache&& other) noexcept;
+        TFolderCache& operator=(TFolderCache&& other) noexcept;
+        ~TFolderCache();
+        // The folder of path (as the file system spells it) to look name up
+        // in; AT_FDCWD with name the whole path where it cannot be opened.
+        int For(const std::string& path, std::string& name);
+
+    private:
+        std::string folder_;
+        int fd_ = -1;
+    };
+
 private:
     bool CopyBlocks(const std::string& source, const std::string& target);
+    bool CopyOpened(TFileDescriptor& in, TFileDescriptor& out, std::uint64_t size, const std::string& source,
+                    const std::string& target);
     void ConvertDocument(const std::string& source, const std::string& target, const std::string& ext);
     void PrepareText(const std::string& target);
 
@@ -91,6 +133,7 @@ private:
     std::vector<char> in_;
     std::string out_;
     std::int64_t lines_ = 0;
+    TFolderCache sourceFolder_, targetFolder_;
 };
 
 // The source's extension, in lower case, is ".pdf" or ".doc".

@@ -8,7 +8,9 @@
 // after a run gives results their names back by them.
 //
 // Kept in a vector in their order, with hash indexes by key and by value so
-// that runs of 100,000 sources look entries up without searching.
+// that runs of 100,000 sources look entries up without searching. Each index
+// is built at its first look-up after a change, not while the entries are
+// composed and sorted: a run that never asks by value never builds that one.
 #include "StringList.h"
 
 #include <string>
@@ -27,7 +29,7 @@ class TInputTreeEntries {
 public:
     void Clear();
     // Appends an entry; keys are compared ignoring ASCII case.
-    void Add(const std::string& key, const std::string& value);
+    void Add(std::string key, std::string value);
     // Appends "KEYnnnn=value"; false (nothing added) for a line without "=".
     bool AddLine(const std::string& line);
 
@@ -58,10 +60,13 @@ public:
     static bool SplitKey(const std::string& key, std::string& kind, std::string& number);
 
 private:
-    void Reindex();
+    void Changed();
     std::vector<TInputTreeEntry> entries_;
-    std::unordered_map<std::string, int> byKey_;   // upper-cased key -> first index
-    std::unordered_map<std::string, int> byValue_; // value -> first index
+    // Built on demand; valid while the flag is set.
+    mutable std::unordered_map<std::string, int> byKey_;   // upper-cased key -> first index
+    mutable std::unordered_map<std::string, int> byValue_; // value -> first index
+    mutable bool byKeyBuilt_ = false;
+    mutable bool byValueBuilt_ = false;
 };
 
 } // namespace pem

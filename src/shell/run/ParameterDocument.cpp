@@ -74,6 +74,12 @@ std::string AfterSlash(const std::string& text, int n) {
 
 } // namespace
 
+std::string CollapseEntryLevels(std::string&& text, int level) {
+    // The levels that keep both leave the text as it is.
+    if (level != 0 && level != 1) return std::move(text);
+    return CollapseEntryLevels(static_cast<const std::string&>(text), level);
+}
+
 std::string CollapseEntryLevels(const std::string& text, int level) {
     if (level == 1) {
         if (HasPrefix(text, "COMP0001=", false)) return "COMP0001=";
@@ -94,10 +100,21 @@ std::string CollapseEntryLevels(const std::string& text, int level) {
 
 namespace {
 
+// "%4.4d": at least four digits, zero-filled.
 std::string Num4(int n) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%4.4d", n);
-    return buf;
+    if (n < 0) {
+        std::snprintf(buf, sizeof buf, "%4.4d", n);
+        return buf;
+    }
+    char* end = buf + sizeof buf;
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (end - p < 4) *--p = '0';
+    return std::string(p, end);
 }
 
 std::string Padded(std::string text, std::size_t width) {
@@ -115,7 +132,10 @@ public:
     explicit TDocumentWriter(TStringList& lines) : lines_(lines) {}
 
     void AddLine(const std::string& text) {
-        lines_.Add(std::string(static_cast<std::size_t>(level_ > 0 ? level_ : 0), ' ') + text);
+        std::string line;
+        line.reserve(Indent() + text.size());
+        line.append(Indent(), ' ').append(text);
+        Append(std::move(line));
     }
     void OpenElement(const std::string& name) {
         AddLine("<" + name + ">");
@@ -127,7 +147,11 @@ public:
         AddLine("</" + element_ + ">");
     }
     void WriteElement(const std::string& name, const std::string& value) {
-        AddLine("<" + name + ">" + value + "</" + name + ">");
+        std::string line;
+        line.reserve(Indent() + 2 * name.size() + value.size() + 5);
+        line.append(Indent(), ' ').append(1, '<').append(name).append(1, '>').append(value);
+        line.append("</").append(name).append(1, '>');
+        Append(std::move(line));
     }
     // An opening line of attributes; a tag that got none leaves no line.
     void OpenTag(const std::string& text) {
@@ -143,6 +167,9 @@ public:
     void SetLevel(int level) { level_ = level; }
 
 private:
+    std::size_t Indent() const { return static_cast<std::size_t>(level_ > 0 ? level_ : 0); }
+    // The document is a plain list in writing order.
+    void Append(std::string line) { lines_.Items().push_back({std::move(line), nullptr}); }
     TStringList& lines_;
     int level_ = 0;
     std::string element_;
@@ -191,6 +218,8 @@ public:
         subProcessorRun_ = SameText(job_.languageCode, "WAA");
         doc_.batchRun = subProcessorRun_ || job_.nameByDirectory;
         inputTree_ = IncludeTrailingSeparator(job_.outputDirectory, '/') + "workinp";
+        rootPrefix_ = job_.commonRoot;
+        if (rootPrefix_.empty() || rootPrefix_.back() != '/') rootPrefix_ += '/';
 
         w_.AddLine(Padded("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>", 56));
         w_.AddLine(Padded("<!--DOCTYPE PEMARIS SYSTEM \"Pemaris.dtd\"-->", 56));
@@ -283,9 +312,7 @@ private:
 
     // The source's path below the common root.
     std::string Relative(const std::string& path) const {
-        std::string prefix = job_.commonRoot;
-        if (prefix.empty() || prefix.back() != '/') prefix += '/';
-        return HasPrefix(path, prefix) ? path.substr(prefix.size()) : path;
+        return HasPrefix(path, rootPrefix_) ? path.substr(rootPrefix_.size()) : path;
     }
 
     // The shortened extension; the long-extension pairs it makes are kept
@@ -316,12 +343,18 @@ private:
         return true;
     }
 
-    void AddEntry(const std::string& line) { doc_.entries.AddLine(line); }
+    void AddEntry(const std::string& line) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos) doc_.entries.Add(line.substr(0, eq), line.substr(eq + 1));
+    }
     // An entry whose value lies in the input tree; only the part below the
     // input tree takes the structure level, so an output directory whose
     // path holds "COMP0001/" or "MOD0001/" keeps its name.
-    void AddTreeEntry(const std::string& key, const std::string& below) {
-        doc_.entries.Add(key, inputTree_ + "/" + below);
+    void AddTreeEntry(std::string key, const std::string& below) {
+        std::string value;
+        value.reserve(inputTree_.size() + 1 + below.size());
+        value.append(inputTree_).append(1, '/').append(below);
+        doc_.entries.Add(std::move(key), std::move(value));
     }
 
     void BuildStructuredEntries(bool documentBuilder) {
@@ -340,6 +373,7 @@ private:
         std::string marker;
         const std::vector<TSourceFile>& items = files.Items();
         for (std::size_t i = 0; i < items.size(); ++i, ++src) {
+            if (job_.tick) job_.tick();
             const TSourceFile& f = items[i];
             // Not even its component and module: their names come from its path.
             if (LeftOut(f, f.checked)) continue;
@@ -388,9 +422,19 @@ private:
             w_.WriteElement(job_.nameByDirectory ? Num4(mod) + "@Orig_File_" + n : "Orig_File_" + n, pathValue);
             AddBatchLine(ext, fileExt, rel, n, mod, marker, toolFolder);
             marker.clear();
-            const std::string below = CollapseEntryLevels("COMP" + Num4(comp) + "/MOD" + Num4(mod) + "/SRC" + n + ext, level);
+            std::string below;
+            below.reserve(32 + ext.size());
+            below.append("COMP").append(Num4(comp)).append("/MOD").append(Num4(mod)).append("/SRC").append(n).append(ext);
+            below = CollapseEntryLevels(std::move(below), level);
             w_.WriteElement("File_" + n, below);
-            AddEntry(CollapseEntryLevels("SRC" + n + "=" + c + "/" + m + "/" + source, level));
+            if (level == 0 || level == 1) {
+                AddEntry(CollapseEntryLevels("SRC" + n + "=" + c + "/" + m + "/" + source, level));
+            } else {
+                std::string value;
+                value.reserve(c.size() + m.size() + source.size() + 2);
+                value.append(c).append(1, '/').append(m).append(1, '/').append(source);
+                doc_.entries.Add("SRC" + n, std::move(value));
+            }
             AddTreeEntry("XCPY" + Num4(static_cast<int>(i)), below);
         }
         doc_.moduleTotal = mod;
@@ -419,6 +463,7 @@ private:
         std::string lastFolder;
         const std::vector<TSourceFile>& items = job_.files->Items();
         for (std::size_t i = 0; i < items.size(); ++i) {
+            if (job_.tick) job_.tick();
             const TSourceFile& f = items[i];
             if (!f.checked || LeftOut(f, true)) continue;
             const std::string rel = Relative(f.path);
@@ -481,6 +526,7 @@ private:
     TDocumentWriter w_;
     bool subProcessorRun_ = false;
     std::string inputTree_;
+    std::string rootPrefix_; // the common root with its "/"
     std::unordered_map<std::string, std::pair<std::string, std::string>> pairsSet_;
 };
 

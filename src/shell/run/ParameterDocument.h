@@ -19,6 +19,7 @@
 #include "StringList.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -103,6 +104,10 @@ struct TParameterJob {
     bool testToolInputs = false;  // the list holds "label=path" test-tool entries
     std::string toolExecutable;   // the analysis tool; its folder holds the sub-processors
     const TSubProcessorMap* subProcessors = nullptr;
+    // Called once per source while the sources are composed: the place for a
+    // caller on the window's thread to serve it. The sources must stay as
+    // they are meanwhile.
+    std::function<void()> tick;
 };
 
 struct TParameterDocument {
@@ -130,6 +135,7 @@ TParameterDocument ComposeParameterDocument(const TParameterJob& job);
 // input-tree path: level 1 drops the component level, level 0 the component
 // and the module level, other levels change nothing.
 std::string CollapseEntryLevels(const std::string& text, int level);
+std::string CollapseEntryLevels(std::string&& text, int level);
 
 // The extension used in the input tree: more than four characters (with the
 // dot) become the upper case of the first four (".cobol" gives ".COB"),

@@ -13,28 +13,39 @@ std::string_view NameOf(std::string_view line) {
 }
 } // namespace
 
-void TNewFileNames::Assign(const TStringList& lines) {
+void TNewFileNames::Assign(TStringList lines) {
     lines_ = TStringList();
     auto& items = lines_.Items();
-    items = lines.Items();
-    std::stable_sort(items.begin(), items.end(), [](const TStringList::Item& a, const TStringList::Item& b) {
+    items = std::move(lines.Items());
+    const auto byName = [](const TStringList::Item& a, const TStringList::Item& b) {
         return AnsiCompareText(NameOf(a.s), NameOf(b.s)) < 0;
-    });
-    Reindex();
+    };
+    // The run's entries come sorted already; a stable sort would leave them
+    // as they are.
+    if (!std::is_sorted(items.begin(), items.end(), byName)) std::stable_sort(items.begin(), items.end(), byName);
+    Changed();
 }
 
 void TNewFileNames::Clear() {
     lines_.Clear();
-    index_.clear();
+    Changed();
 }
 
-void TNewFileNames::Reindex() {
+void TNewFileNames::Changed() {
+    index_.clear();
+    indexed_ = false;
+}
+
+void TNewFileNames::BuildIndex() const {
+    if (indexed_) return;
     index_.clear();
     index_.reserve(static_cast<std::size_t>(lines_.Count()));
     for (int i = 0; i < lines_.Count(); ++i) index_.emplace(AnsiLowerCase(NameOf(lines_[i])), i);
+    indexed_ = true;
 }
 
 void TNewFileNames::SetValue(const std::string& name, const std::string& value) {
+    BuildIndex();
     const auto it = index_.find(AnsiLowerCase(name));
     if (it != index_.end()) {
         lines_.Put(it->second, name + "=" + value);
@@ -46,10 +57,11 @@ void TNewFileNames::SetValue(const std::string& name, const std::string& value) 
         return AnsiCompareText(n, NameOf(it.s)) < 0;
     });
     items.insert(at, {line, nullptr});
-    Reindex();
+    Changed();
 }
 
 void TNewFileNames::SetValues(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    BuildIndex();
     TStringList merged = lines_;
     std::unordered_map<std::string, int> at = index_;
     for (const auto& [name, value] : pairs) {
@@ -61,10 +73,11 @@ void TNewFileNames::SetValues(const std::vector<std::pair<std::string, std::stri
             merged.Add(name + "=" + value);
         }
     }
-    Assign(merged);
+    Assign(std::move(merged));
 }
 
 std::string TNewFileNames::Lookup(std::string_view text) const {
+    BuildIndex();
     const auto it = index_.find(AnsiLowerCase(NameOf(text)));
     if (it == index_.end()) return {};
     const std::string& line = lines_[it->second];

@@ -20,7 +20,7 @@ public:
     const TStringList& Lines() const { return lines_; }
     // Takes the lines over and sorts them by name (a stable sort, so equal
     // names keep their order).
-    void Assign(const TStringList& lines);
+    void Assign(TStringList lines);
     void Clear();
     // Sets the value of name: replaces the first line of that name, or adds one.
     void SetValue(const std::string& name, const std::string& value);
@@ -31,9 +31,12 @@ public:
     std::string Lookup(std::string_view text) const;
 
 private:
-    void Reindex();
+    // The index is built at the first look-up after a change.
+    void Changed();
+    void BuildIndex() const;
     TStringList lines_;
-    std::unordered_map<std::string, int> index_; // lower-cased name -> first line
+    mutable std::unordered_map<std::string, int> index_; // lower-cased name -> first line
+    mutable bool indexed_ = false;
 };
 
 } // namespace pem

@@ -47,3 +47,34 @@ TEST(InputTreeEntries, OneSortGivesTheOrderOfALineSortAndKeepsTheIndexes) {
     EXPECT_EQ(copy.Lines(), got);
     EXPECT_EQ(*copy.ValueOf("FCDR0001"), "x\\");
 }
+
+// Look-ups between changes: entries added after a look-up are found, the
+// first of a key or value still wins, and a sort or a new set of lines is
+// seen at once.
+TEST(InputTreeEntries, LookUpsBetweenChangesSeeTheEntriesAsTheyAreNow) {
+    TInputTreeEntries e;
+    e.AddLine("SRC0002=b");
+    ASSERT_TRUE(e.ValueOf("SRC0002"));
+    ASSERT_TRUE(e.KeyOf("b"));
+    e.AddLine("SRC0001=a");
+    e.AddLine("src0002=later");
+    e.AddLine("MOD0001=b");
+    ASSERT_TRUE(e.ValueOf("SRC0001"));
+    EXPECT_EQ(*e.ValueOf("SRC0001"), "a");
+    EXPECT_EQ(*e.ValueOf("SRC0002"), "b");
+    EXPECT_EQ(*e.KeyOf("b"), "SRC0002");
+    ASSERT_TRUE(e.KeyOf("later"));
+    EXPECT_EQ(*e.KeyOf("later"), "src0002");
+
+    // Sorted, "MOD0001=b" comes first and is the first of its value.
+    e.Sort();
+    EXPECT_EQ(*e.KeyOf("b"), "MOD0001");
+    EXPECT_EQ(*e.ValueOf("SRC0001"), "a");
+
+    e.SetLines(TStringList{"XCPY0000=x"});
+    EXPECT_EQ(e.ValueOf("SRC0001"), nullptr);
+    EXPECT_EQ(*e.ValueOf("xcpy0000"), "x");
+    e.Clear();
+    EXPECT_EQ(e.ValueOf("XCPY0000"), nullptr);
+    EXPECT_EQ(e.KeyOf("x"), nullptr);
+}
