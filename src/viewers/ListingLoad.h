@@ -31,6 +31,23 @@ public:
     virtual void Finish() = 0;
 };
 
+// A parse by a reader that takes the lines one by one (Line, then Finish
+// giving the listing), with the tree made from its listing.
+template <class Reader, class Listing, TTreeLines (*MakeTree)(const Listing&)>
+class TReaderParse : public TListingParse {
+public:
+    void Line(std::string_view line) override { reader_.Line(line); }
+    void Finish() override {
+        listing = reader_.Finish();
+        tree = MakeTree(listing);
+    }
+    Listing listing;
+    TTreeLines tree;
+
+private:
+    Reader reader_;
+};
+
 class TListingLoad {
 public:
     // Opens every file (EFileError as ForEachFileLine raises it), reads up

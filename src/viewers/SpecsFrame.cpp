@@ -14,19 +14,7 @@ namespace {
 
 // The listings' lines, one file after the other, and their structures with
 // the tree as the loading thread makes them.
-class TPostDocParse : public TListingParse {
-public:
-    void Line(std::string_view line) override { reader_.Line(line); }
-    void Finish() override {
-        listing = reader_.Finish();
-        tree = PostDocStructureTree(listing);
-    }
-    TPostDocListing listing;
-    TTreeLines tree;
-
-private:
-    TPostDocReader reader_;
-};
+using TPostDocParse = TReaderParse<TPostDocReader, TPostDocListing, PostDocStructureTree>;
 
 } // namespace
 

@@ -12,19 +12,7 @@ namespace pem {
 namespace {
 
 // The listing and its tree as the loading thread makes them.
-class TSpecsObjParse : public TListingParse {
-public:
-    void Line(std::string_view line) override { reader_.Line(line); }
-    void Finish() override {
-        listing = reader_.Finish();
-        tree = SpecsObjSectionTree(listing);
-    }
-    TSpecsObjListing listing;
-    TTreeLines tree;
-
-private:
-    TSpecsObjReader reader_;
-};
+using TSpecsObjParse = TReaderParse<TSpecsObjReader, TSpecsObjListing, SpecsObjSectionTree>;
 
 } // namespace
 
