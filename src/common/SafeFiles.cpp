@@ -432,6 +432,12 @@ int OpenOwnFileForWritingAt(int dirFd, const std::string& name) {
 
 int OpenOwnFileForWriting(const std::string& path) { return OpenOwnFileForWritingAt(AT_FDCWD, path); }
 
+int OpenReplacementForWriting(const std::string& file) {
+    // The replacement made the file itself (or holds it in memory): there is
+    // nothing in its place to look at, and nothing to create.
+    return ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+}
+
 TCopyStatus CopyFileData(int in, int out, std::size_t blockSize) {
     // Between regular files the kernel copies without a trip through our
     // buffer. It may stop early or refuse (other file systems, special
@@ -470,8 +476,7 @@ void CopyToOwnFile(const std::string& source, const std::string& dest, const std
         ReplaceOwnFileAtomically(
             dest,
             [&](const std::string& temp) {
-                // The replacement's own fresh file (or its file in memory).
-                Fd out(::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+                Fd out(OpenReplacementForWriting(temp));
                 if (!out.ok()) throw EFileError("Can not write file " + temp);
                 const TCopyStatus s = CopyFileData(in.get(), out.get());
                 readFailed = s == TCopyStatus::ReadFailed;

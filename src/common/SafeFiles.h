@@ -114,6 +114,11 @@ int OpenOwnFileForWriting(const std::string& path);
 // The same for a name in the folder open as dirFd.
 int OpenOwnFileForWritingAt(int dirFd, const std::string& name);
 
+// Opens, truncated, the file a replacement hands its write function (the
+// fresh temporary file it made, or its file in memory) for writing.
+// Returns the descriptor, or -1 with errno.
+int OpenReplacementForWriting(const std::string& file);
+
 // Copies the rest of in to out from their positions: the kernel's copy
 // between regular files where it can, blocks of blockSize bytes otherwise.
 enum class TCopyStatus { Ok, ReadFailed, WriteFailed };

@@ -237,7 +237,7 @@ void PushToDisk(int fd, off_t end, off_t block) {
 } // namespace
 
 bool TConsoleCapture::WriteTo(const std::string& path, const std::function<void()>& between) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = OpenReplacementForWriting(path);
     if (fd < 0) return false;
     bool ok = !spool_ || WaitWritten(between);
     off_t written = 0;
