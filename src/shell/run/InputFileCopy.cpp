@@ -320,7 +320,13 @@ bool TInputFileCopier::CopyBlocks(const std::string& source, const std::string& 
 bool TInputFileCopier::CopyOpened(TFileDescriptor& in, TFileDescriptor& out, std::uint64_t size,
                                   const std::string& source, const std::string& target) {
     const size_t block = static_cast<size_t>(std::min<std::uint64_t>(block_, std::max<std::uint64_t>(size, 2)));
-    if (in_.size() < block) in_.resize(block);
+    // Not filled first: the reads touch only what they fill, a piece at a
+    // time, however large the block is.
+    if (inSize_ < block) {
+        in_.reset();
+        in_.reset(new char[block]);
+        inSize_ = block;
+    }
     const bool longFile = size > 20 * static_cast<std::uint64_t>(block_);
     const auto stopped = [this] { return Stopped(); };
 
@@ -334,11 +340,11 @@ bool TInputFileCopier::CopyOpened(TFileDescriptor& in, TFileDescriptor& out, std
         if (Stopped()) return false;
         if (options_.beforeBlock && !atEnd && !options_.beforeBlock(TCopyProgress{source, position, size, longFile}))
             return false;
-        const ssize_t got = ReadFull(in.get(), in_.data(), block, stopped);
+        const ssize_t got = ReadFull(in.get(), in_.get(), block, stopped);
         if (got == kReadStopped) return false;
         if (got < 0) throw EFileError("Can not read file " + source);
         if (got == 0) break;
-        const char* data = in_.data();
+        const char* data = in_.get();
         size_t n = static_cast<size_t>(got);
         if (kind == TKind::Unknown) {
             if (n >= 2 && data[0] == '\xFF' && data[1] == '\xFE') {

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -151,7 +152,8 @@ private:
 
     TInputCopyOptions options_;
     std::size_t block_;
-    std::vector<char> in_;
+    std::unique_ptr<char[]> in_;
+    std::size_t inSize_ = 0;
     std::string out_;
     std::int64_t lines_ = 0;
     TFolderCache sourceFolder_, targetFolder_;
