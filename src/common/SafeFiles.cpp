@@ -343,9 +343,13 @@ bool WriteAll(int fd, const char* p, std::size_t n) {
 }
 
 void WriteOwnFileInPlace(const std::string& path, std::string_view text, const std::string& name) {
-    Fd fd(OpenOwnFileForWriting(path));
-    if (fd.get() < 0) CannotCreate(NameOr(name, path), errno == EINVAL ? "not a regular file" : nullptr);
-    if (!WriteAll(fd.get(), text.data(), text.size()) || !fd.Close()) CannotWrite(NameOr(name, path));
+    WriteOwnFileInPlaceAt(AT_FDCWD, path, text, NameOr(name, path));
+}
+
+void WriteOwnFileInPlaceAt(int dirFd, const std::string& name, std::string_view text, const std::string& shown) {
+    Fd fd(OpenOwnFileForWritingAt(dirFd, name));
+    if (fd.get() < 0) CannotCreate(shown, errno == EINVAL ? "not a regular file" : nullptr);
+    if (!WriteAll(fd.get(), text.data(), text.size()) || !fd.Close()) CannotWrite(shown);
 }
 
 void ReplaceOwnFileText(const std::string& path, std::string_view text, const std::string& name) {
@@ -385,6 +389,17 @@ int OpenRegularFileAt(int dirFd, const std::string& name, TReadStatus& status, s
     ::fcntl(fd.get(), F_SETFL, 0);
     if (info) *info = st;
     return fd.Release();
+}
+
+std::string ReadRegularFileAt(int dirFd, const std::string& name, const std::string& shown) {
+    TReadStatus status = TReadStatus::Ok;
+    struct stat st {};
+    Fd fd(OpenRegularFileAt(dirFd, name, status, &st));
+    if (!fd.ok()) throw EFileError(ReadFailureMessage(status, shown));
+    std::string content;
+    content.reserve(static_cast<std::size_t>(st.st_size));
+    if (!ReadAll(fd.get(), content, 0)) throw EFileError("Can not read file " + shown);
+    return content;
 }
 
 int OpenRegularFile(const std::string& path, TReadStatus& status) {
@@ -487,6 +502,85 @@ void CopyToOwnFile(const std::string& source, const std::string& dest, const std
         if (readFailed) throw EFileError("Can not read file " + from);
         throw;
     }
+}
+
+} // namespace pem
+
+// ------------------------------------------------ folders reached without
+// following a symbolic link
+
+namespace pem {
+
+namespace {
+
+// One level down, never through a link: O_NOFOLLOW with O_DIRECTORY fails on
+// a link whatever it points to.
+int StepInto(int dirFd, const char* name) {
+    return ::openat(dirFd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Makes the level name in dirFd a folder: made when missing, a link in its
+// place removed first. Anything else stays and fails the step that follows.
+void MakeLevel(int dirFd, const char* name) {
+    struct stat st {};
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISLNK(st.st_mode)) return;
+        if (::unlinkat(dirFd, name, 0) != 0) return;
+    } else if (errno != ENOENT) {
+        return;
+    }
+    ::mkdirat(dirFd, name, 0777);
+}
+
+int WalkBeneath(int baseFd, std::string_view relative, bool make) {
+    // A descriptor of the walk's own, whatever baseFd is.
+    Fd fd(::openat(baseFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::string name;
+    std::size_t at = 0;
+    while (fd.ok() && at < relative.size()) {
+        std::size_t end = relative.find('/', at);
+        if (end == std::string_view::npos) end = relative.size();
+        name.assign(relative.substr(at, end - at));
+        at = end + 1;
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            errno = EXDEV;
+            return -1;
+        }
+        int next = StepInto(fd.get(), name.c_str());
+        if (next < 0 && make && (errno == ENOENT || errno == ELOOP || errno == ENOTDIR)) {
+            MakeLevel(fd.get(), name.c_str());
+            next = StepInto(fd.get(), name.c_str());
+        }
+        if (next < 0) {
+            const int error = errno;
+            fd.Close();
+            errno = error;
+            return -1;
+        }
+        fd.Reset(next);
+    }
+    return fd.Release();
+}
+
+} // namespace
+
+int OpenFolderBeneath(int baseFd, std::string_view relative) { return WalkBeneath(baseFd, relative, false); }
+
+int MakeFolderBeneath(int baseFd, std::string_view relative) { return WalkBeneath(baseFd, relative, true); }
+
+bool PathBelow(const std::string& folder, const std::string& path, std::string& relative) {
+    std::size_t n = folder.size();
+    while (n > 1 && folder[n - 1] == '/') --n;
+    if (n == 0 || path.compare(0, n, folder, 0, n) != 0) return false;
+    if (path.size() == n) {
+        relative.clear();
+        return true;
+    }
+    // The folder "/" holds every absolute path; any other ends at a "/".
+    if (folder[n - 1] != '/' && path[n] != '/') return false;
+    relative.assign(path, path[n] == '/' ? n + 1 : n, std::string::npos);
+    return true;
 }
 
 } // namespace pem

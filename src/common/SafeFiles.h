@@ -46,6 +46,8 @@ bool WriteAll(int fd, const char* p, std::size_t n);
 // EFileError "Can not create file %s" or "Can not write file %s" naming name
 // (path where name is empty).
 void WriteOwnFileInPlace(const std::string& path, std::string_view text, const std::string& name = {});
+// The same for a name in the folder open as dirFd; the messages name shown.
+void WriteOwnFileInPlaceAt(int dirFd, const std::string& name, std::string_view text, const std::string& shown);
 
 // Whether the path names a regular file; links are followed.
 bool IsRegularFile(const std::string& path);
@@ -62,6 +64,9 @@ std::string ReadFailureMessage(TReadStatus status, const std::string& name, std:
 
 // TryReadRegularFile raising EFileError with ReadFailureMessage.
 std::string ReadRegularFile(const std::string& path, std::uint64_t maxBytes = 0);
+// The whole regular file name in the folder open as dirFd, raising
+// EFileError with ReadFailureMessage, or "Can not read file %s", naming shown.
+std::string ReadRegularFileAt(int dirFd, const std::string& name, const std::string& shown);
 
 // Replaces the file's content with text. Raises EFileError "Can not create
 // file %s" (write-protected, folder missing or refusing, no temporary file;
@@ -133,5 +138,32 @@ TCopyStatus CopyFileData(int in, int out, std::size_t blockSize = 256 * 1024);
 // messages give (the paths where empty).
 void CopyToOwnFile(const std::string& source, const std::string& dest, const std::string& sourceName = {},
                    const std::string& destName = {});
+
+} // namespace pem
+
+// ------------------------------------------------ folders reached without
+// following a symbolic link
+
+namespace pem {
+
+// Opens the folder reached from the open folder baseFd (AT_FDCWD: the
+// current folder) by relative, a path of names separated by "/" ("" is the
+// folder itself), one level at a time and without following a symbolic link
+// at any level. Returns an O_PATH descriptor (enough to look names up, make,
+// open and remove them in it), or -1 with errno: ELOOP or ENOTDIR where a
+// link or another kind of file stands at a level, EXDEV for a path that
+// climbs with "..".
+int OpenFolderBeneath(int baseFd, std::string_view relative);
+
+// The same, making what is missing: a missing level is made as a folder with
+// the mode of new folders, and a symbolic link where a level belongs is
+// removed (the link, never what it points to) and a folder made in its
+// place. Anything else in a level's place fails with ENOTDIR.
+int MakeFolderBeneath(int baseFd, std::string_view relative);
+
+// Where path (a "/" separated path as the file system spells it) lies
+// below folder: true with relative set to the part below it ("" for the
+// folder itself), compared as text.
+bool PathBelow(const std::string& folder, const std::string& path, std::string& relative);
 
 } // namespace pem

@@ -150,8 +150,11 @@ void TfrmPemarisMain::BuildInputTree(const std::string& outputDir) {
     ProgressBarModules->SetPosition(0);
     // b.
     const TInputTreePlan plan = PlanInputTree(InputTreeEntries, outputDir, Product.Kind);
-    for (const std::string& folder : plan.folders)
-        if (!ForceDirectories(folder)) MyStB->Error("Can not create folder " + folder);
+    try {
+        MakeInputTreeFolders(plan, outputDir);
+    } catch (const EFileError& e) {
+        MyStB->Error(e.what());
+    }
     const int count = static_cast<int>(plan.copies.size());
     ProgressBarModules->SetMax(count);
 
@@ -177,6 +180,7 @@ void TfrmPemarisMain::BuildInputTree(const std::string& outputDir) {
     const TControlWordList controlWords = TControlWordList::FromTickedItems(ticked);
     options.controlWords = &controlWords;
     options.toolRoot = ToolRoot;
+    options.inputTree = InputTreeFolder(outputDir);
     options.runAndWait = [this](const std::string& program, const std::vector<std::string>& params,
                                 const std::string& workingDir) { return RunAndWait(program, params, workingDir); };
     // The progress shows what it is when the window is served: the bars and
@@ -235,7 +239,11 @@ void TfrmPemarisMain::BuildInputTree(const std::string& outputDir) {
 
     for (std::size_t i = 0; i < plan.copies.size(); ++i) {
         const TInputCopy& copy = plan.copies[i];
-        const TInputCopyAhead::TTaken made = ahead.Take(i, [&pump] { pump.Pump(); });
+        // A stop asked while a thread copies is asked about at once.
+        const TInputCopyAhead::TTaken made = ahead.Take(i, [&] {
+            pump.Pump();
+            AskStopRequest();
+        });
         if (made.made) {
             linesAhead += made.lines;
             fileBar = CopyProgressBar(TCopyProgress{jobs[i].source, 0, made.size, false});

@@ -2,12 +2,15 @@
 // file, a full disk, links, permissions, protected files and folders, and the
 // temporary files a killed save leaves behind.
 #include "Exceptions.h"
+#include "FileDescriptor.h"
 #include "FileFaults.h"
 #include "SafeFiles.h"
 #include "StringList.h"
 #include "TestSupport.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -382,3 +385,104 @@ TEST(WriteOwnFileInPlace, ReplacesALinkAndRefusesAFifoWithoutWaiting) {
 }
 
 } // namespace
+
+// Folders below a folder are reached one level at a time without following a
+// link at any level; the making walk replaces a link where a folder belongs
+// and leaves what it pointed to as it was.
+TEST(FolderBeneath, LinksAtAnyLevelAreRefusedOrReplacedNeverFollowed) {
+    const struct {
+        const char* what;
+        std::function<void(const TempDir& tree, const TempDir& elsewhere)> plant;
+        int openError; // of the plain walk; 0: it opens
+        int makeError; // of the making walk; 0: it makes the folders real
+    } cases[] = {
+        {"real folders", [](const TempDir& t, const TempDir&) { fs::create_directories(t / "a/b"); }, 0, 0},
+        {"missing folders", [](const TempDir&, const TempDir&) {}, ENOENT, 0},
+        {"a link to a folder at the first level",
+         [](const TempDir& t, const TempDir& e) { fs::create_directory_symlink(e.Path(), t / "a"); }, ENOTDIR, 0},
+        {"a link to a folder at the last level",
+         [](const TempDir& t, const TempDir& e) {
+             fs::create_directory(t / "a");
+             fs::create_directory_symlink(e / "b", t / "a/b");
+         },
+         ENOTDIR, 0},
+        {"a relative link to a link to a folder",
+         [](const TempDir& t, const TempDir& e) {
+             fs::create_directory(t / "a");
+             fs::create_directory_symlink(e / "b", e / "hop");
+             fs::create_directory_symlink(fs::relative(e / "hop", t / "a"), t / "a/b");
+         },
+         ENOTDIR, 0},
+        {"a link to a file", [](const TempDir& t, const TempDir& e) { fs::create_symlink(e / "b/SRC0001.CBL", t / "a"); },
+         ENOTDIR, 0},
+        {"a dangling link", [](const TempDir& t, const TempDir& e) { fs::create_symlink(e / "gone", t / "a"); }, ENOTDIR,
+         0},
+        {"a file where a folder belongs", [](const TempDir& t, const TempDir&) { WriteFile(t / "a", "mine"); }, ENOTDIR,
+         ENOTDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tree, elsewhere;
+        WriteFile(elsewhere / "b/SRC0001.CBL", "the user's own");
+        c.plant(tree, elsewhere);
+        const auto before = pemtest::Snapshot(elsewhere.Path());
+        TFileDescriptor base(::open(tree.Path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+
+        TFileDescriptor opened(OpenFolderBeneath(base.get(), "a/b"));
+        const int openError = opened.ok() ? 0 : errno;
+        // A link at the last level may be told as ELOOP as well.
+        EXPECT_EQ(openError == ELOOP ? ENOTDIR : openError, c.openError);
+
+        TFileDescriptor made(MakeFolderBeneath(base.get(), "a//./b"));
+        EXPECT_EQ(made.ok() ? 0 : errno, c.makeError);
+        if (made.ok()) {
+            struct stat got {}, real {};
+            ASSERT_EQ(::fstat(made.get(), &got), 0);
+            ASSERT_EQ(::lstat((tree / "a/b").c_str(), &real), 0);
+            EXPECT_TRUE(S_ISDIR(real.st_mode));
+            EXPECT_EQ(got.st_ino, real.st_ino);
+            EXPECT_FALSE(fs::is_symlink(tree / "a"));
+        }
+        EXPECT_EQ(pemtest::Snapshot(elsewhere.Path()), before);
+    }
+}
+
+TEST(FolderBeneath, APathThatClimbsIsRefusedAndTheBaseMayBeALink) {
+    TempDir tree, elsewhere;
+    fs::create_directories(elsewhere / "real/a");
+    fs::create_directory_symlink(elsewhere / "real", tree / "base");
+    const auto before = pemtest::Snapshot(elsewhere.Path());
+    // The base is opened as any folder: a link there may be intended.
+    TFileDescriptor base(::open((tree / "base").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(base.ok());
+    TFileDescriptor a(OpenFolderBeneath(base.get(), "a"));
+    EXPECT_TRUE(a.ok());
+    for (const char* climbing : {"..", "a/../..", "../real/a"}) {
+        EXPECT_EQ(OpenFolderBeneath(base.get(), climbing), -1) << climbing;
+        EXPECT_EQ(errno, EXDEV) << climbing;
+        EXPECT_EQ(MakeFolderBeneath(base.get(), climbing), -1) << climbing;
+    }
+    EXPECT_EQ(pemtest::Snapshot(elsewhere.Path()), before);
+    EXPECT_EQ(pemtest::Snapshot(tree.Path()).size(), 1u);
+}
+
+TEST(FolderBeneath, PathBelowComparesWholeNames) {
+    const struct {
+        std::string folder, path;
+        bool below;
+        std::string relative;
+    } cases[] = {
+        {"/o/workinp", "/o/workinp/COMP0001/MOD0001", true, "COMP0001/MOD0001"},
+        {"/o/workinp/", "/o/workinp/COMP0001", true, "COMP0001"},
+        {"/o/workinp", "/o/workinp", true, ""},
+        {"/o/workinp", "/o/workinp2/COMP0001", false, ""},
+        {"/o/workinp", "/o/work", false, ""},
+        {"/", "/o", true, "o"},
+        {"", "/o", false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string relative;
+        EXPECT_EQ(PathBelow(c.folder, c.path, relative), c.below) << c.folder << " " << c.path;
+        if (c.below) EXPECT_EQ(relative, c.relative) << c.folder << " " << c.path;
+    }
+}

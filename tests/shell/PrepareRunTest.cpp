@@ -12,6 +12,7 @@
 #include "RunPreparation.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -457,4 +458,61 @@ TEST_F(PrepareRunTest, ResetOutputSweepsOnlyTheInputTreeOfItsOwnDirectory) {
         EXPECT_FALSE(fs::exists(other / "Metrics/a.met"));
         dialogs->Reset();
     }
+}
+
+// A stop asked while the threads copy long sources ahead (the largest block
+// the setting allows, sources of 60 MB that would take the threads a long
+// while) is asked about at once, the copies under way stop at their next
+// megabyte, and the window is served all the while: no gap over 100 ms on
+// its event loop. The copies made ahead and the ones cut short are removed.
+TEST_F(PrepareRunTest, AStopDuringLongCopiesAheadIsServedAtOnceAndLeavesNoCopy) {
+    pemtest::WriteFile(install / "_Pemaris_Family.Src/Korvex.INI",
+                       ReplaceStr("SystemIOBuffSize=200000", "SystemIOBuffSize=67108864", kKorvexIni));
+    // Sparse: nothing on disk, and reading them costs the threads all the
+    // same; no more than 20 blocks, so that the threads take them.
+    std::vector<std::string> sources;
+    for (int i = 0; i < 8; ++i) {
+        sources.push_back(Src("big/s" + std::to_string(i) + ".cbl", ""));
+        fs::resize_file(sources.back(), 1200ull << 20);
+    }
+    TfrmPemarisMain* f = StartWithSources(sources);
+    fs::create_directories(out / "Metrics");
+    TAction* count = f->Act("ActCountLinesOnly");
+    ASSERT_TRUE(count->Visible() && count->Enabled());
+
+    // The clock on the event loop: the longest gap between the ticks of a
+    // 5 ms timer, from the stop request until the action has returned.
+    QElapsedTimer sinceTick;
+    long longest = 0;
+    int ticksAfter = 0;
+    bool stopping = false, returned = false;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const long gap = static_cast<long>(sinceTick.restart());
+        if (stopping) longest = std::max(longest, gap);
+        if (returned) ++ticksAfter;
+    });
+    sinceTick.start();
+    ticker.start(5);
+    dialogs->AnswerMessage(mrYes); // closing: stop the loop
+    dialogs->AnswerMessage(mrYes); // the loop: confirmed
+    WhileCopying(f, [&] {
+        f->close();
+        stopping = true;
+        sinceTick.restart();
+    });
+    count->trigger();
+    returned = true;
+    while (ticksAfter == 0) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ticker.stop();
+
+    ASSERT_TRUE(stopping);
+    EXPECT_EQ(dialogs->Messages().size(), 2u);
+    EXPECT_TRUE(recorder.Has(TStatusRecord::Error, "Process aborted on user request!"));
+    EXPECT_LT(longest, 100) << "ms without serving the window during the stop";
+    int copies = 0;
+    for (const auto& e : fs::recursive_directory_iterator(out / "workinp")) copies += e.is_regular_file();
+    EXPECT_EQ(copies, 0);
+    EXPECT_FALSE(f->FileLoopRunning || f->InputLoopRunning);
 }

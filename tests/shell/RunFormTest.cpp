@@ -11,7 +11,9 @@
 #include "FindDirectoryFrame.h"
 #include "FileFaults.h"
 #include "FindExecFrame.h"
+#include "InputCopyAhead.h"
 #include "MainFormHarness.h"
+#include "OnExit.h"
 #include "OutputDirRules.h"
 #include "QtTestSupport.h"
 #include "RunActions.h"
@@ -34,6 +36,8 @@
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <signal.h>
+#include <system_error>
+#include <thread>
 
 using namespace pem;
 namespace fs = std::filesystem;
@@ -1197,4 +1201,110 @@ TEST_F(RunFormTest, TheDummyTestCaseReplacesALinkInItsPlace) {
     EXPECT_EQ(pemtest::ReadFile(install / "elsewhere/cases.csv"), "the user's own cases\n");
     EXPECT_FALSE(fs::is_symlink(Out() + "/workinp/Sys.csv"));
     EXPECT_EQ(pemtest::ReadFile(Out() + "/workinp/Sys.csv").rfind("\"TestCaseId\";", 0), 0u);
+}
+
+// A folder of the input tree replaced by a link to a folder elsewhere: the
+// run removes the link (never what it points to), makes a real folder in
+// its place and copies the sources there; nothing outside the output
+// directory is made, written or touched.
+TEST_F(RunFormTest, ALinkPlantedAtAFolderOfTheInputTreeIsReplacedNotFollowed) {
+    const struct {
+        const char* what;
+        const char* folder; // below workinp, moved elsewhere and linked
+        bool throughALink;  // a relative link to a link to the folder
+    } cases[] = {
+        {"the component folder", "COMP0001", false},
+        {"a module folder", "COMP0001/MOD0002", false},
+        {"a module folder through a relative link to a link", "COMP0001/MOD0001", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrmPemarisMain* f = StartJob("Runcontrol.DeleteAfter=N\n");
+        // The folder with what an earlier run left in it lies elsewhere, its
+        // copies now the user's own files.
+        const std::string tree = Out() + "/workinp/", elsewhere = install / "elsewhere";
+        fs::create_directories(elsewhere);
+        fs::rename(tree + c.folder, elsewhere + "/folder");
+        for (const auto& e : fs::recursive_directory_iterator(elsewhere))
+            if (e.is_regular_file()) pemtest::WriteFile(e.path(), "the user's own\n");
+        std::string target = elsewhere + "/folder";
+        if (c.throughALink) {
+            fs::create_directory_symlink(target, elsewhere + "/hop");
+            target = fs::relative(elsewhere + "/hop", fs::path(tree + c.folder).parent_path());
+        }
+        fs::create_directory_symlink(target, tree + c.folder);
+        const auto before = pemtest::Snapshot(elsewhere);
+
+        f->BitBtnRunAnal->click();
+        ASSERT_TRUE(UntilFinished(f));
+        EXPECT_TRUE(recorder.Has(TStatusRecord::Warning, "Analysis completed, processing finished"))
+            << ::testing::PrintToString(BarTexts());
+        EXPECT_EQ(pemtest::Snapshot(elsewhere), before);
+        for (const char* folder : {"COMP0001", "COMP0001/MOD0001", "COMP0001/MOD0002"}) {
+            EXPECT_FALSE(fs::is_symlink(tree + folder)) << folder;
+            EXPECT_TRUE(fs::is_directory(tree + folder)) << folder;
+        }
+        for (const char* copy : kTreeNames) EXPECT_EQ(pemtest::ReadFile(tree + copy), "1\r\n2\r\n") << copy;
+        EXPECT_TRUE(fs::exists(Out() + "/Metrics/Billing/Payment/c.met"));
+        form.reset();
+        ClearInstall();
+    }
+}
+
+// The cleaning after a run removes the copies and their folders by the
+// same rule: a link planted in the input tree while the tool ran is not
+// followed, and what it points to stays as it was.
+TEST_F(RunFormTest, TheCleaningAfterARunDoesNotFollowALinkPlantedInTheInputTree) {
+    pemtest::ScopedEnv wait("FAKE_TOOL_WAIT_STOP_MS", "20000");
+    TfrmPemarisMain* f = StartJob("Runcontrol.DeleteAfter=Y\n");
+    f->BitBtnRunAnal->click();
+    ASSERT_TRUE(f->Running);
+    // The tool has read the input tree and waits.
+    ASSERT_TRUE(Until([&] { return fs::exists(Out() + "/Metrics/MOD0002.met"); }));
+    const std::string elsewhere = install / "elsewhere";
+    for (const char* copy : {"MOD0001/SRC0001.CBL", "MOD0001/SRC0002.CBL", "MOD0002/SRC0003.CBL"})
+        pemtest::WriteFile(elsewhere + "/" + copy, "the user's own\n");
+    fs::remove_all(Out() + "/workinp/COMP0001");
+    fs::create_directory_symlink(elsewhere, Out() + "/workinp/COMP0001");
+    const auto before = pemtest::Snapshot(elsewhere);
+    dialogs->AnswerMessage(mrYes);
+    f->Act("ActCancelRun")->trigger();
+    ASSERT_EQ(f->RunState, TRunState::Idle);
+    EXPECT_EQ(pemtest::Snapshot(elsewhere), before);
+    EXPECT_TRUE(fs::is_symlink(Out() + "/workinp/COMP0001"));
+}
+
+// A copying thread that the system cannot start does not end the program:
+// the copies go on with the threads that started, or the preparation makes
+// each itself.
+TEST_F(RunFormTest, ACopyingThreadThatCannotStartLeavesItsShareToTheOthers) {
+    static int starts = 0;
+    static int failFrom = 0;
+    const auto standard = TInputCopyAhead::ThreadStarter;
+    TInputCopyAhead::ThreadStarter = [](std::function<void()> work) {
+        if (++starts >= failFrom) throw std::system_error(EAGAIN, std::generic_category(), "no thread left");
+        return std::thread(std::move(work));
+    };
+    TOnExit restore([&] { TInputCopyAhead::ThreadStarter = standard; });
+    const struct {
+        const char* what;
+        int failFrom;
+    } cases[] = {{"no thread starts", 1}, {"the third start fails", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        starts = 0;
+        failFrom = c.failFrom;
+        TfrmPemarisMain* f = StartJob("Runcontrol.DeleteAfter=N\n");
+        for (const char* copy : kTreeNames) fs::remove(Out() + "/workinp/" + copy);
+        f->BitBtnRunAnal->click();
+        ASSERT_TRUE(UntilFinished(f));
+        EXPECT_GE(starts, std::min(c.failFrom, InputCopyThreads()));
+        EXPECT_TRUE(recorder.Has(TStatusRecord::Warning, "Analysis completed, processing finished"))
+            << ::testing::PrintToString(BarTexts());
+        for (const char* copy : kTreeNames)
+            EXPECT_EQ(pemtest::ReadFile(Out() + "/workinp/" + copy), "1\r\n2\r\n") << copy;
+        EXPECT_TRUE(fs::exists(Out() + "/Metrics/Billing/Payment/c.met"));
+        form.reset();
+        ClearInstall();
+    }
 }

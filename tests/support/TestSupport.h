@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <map>
+#include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pemtest {
@@ -76,6 +79,37 @@ inline void WriteFile(const std::string& path, const std::string& content) {
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every entry of a folder tree as it stands on disk, links not followed:
+// kind, inode, size, modification time and content (a link's target text),
+// by path below the folder. Two snapshots are equal only when nothing in the
+// tree was made, removed, written or touched.
+struct TreeEntry {
+    mode_t mode = 0;
+    ino_t inode = 0;
+    long long mtimeNs = 0;
+    std::string content;
+    bool operator==(const TreeEntry&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const TreeEntry& e) {
+        return out << "{mode " << std::oct << e.mode << std::dec << ", inode " << e.inode << ", mtime " << e.mtimeNs
+                   << ", " << e.content.size() << " bytes}";
+    }
+};
+inline std::map<std::string, TreeEntry> Snapshot(const std::string& folder) {
+    std::map<std::string, TreeEntry> tree;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string path = e.path().string();
+        struct stat st {};
+        ::lstat(path.c_str(), &st);
+        TreeEntry& entry = tree[path.substr(folder.size())];
+        entry.mode = st.st_mode;
+        entry.inode = st.st_ino;
+        entry.mtimeNs = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+        if (S_ISLNK(st.st_mode)) entry.content = std::filesystem::read_symlink(path).string();
+        else if (S_ISREG(st.st_mode)) entry.content = ReadFile(path);
+    }
+    return tree;
 }
 
 } // namespace pemtest

@@ -2,9 +2,11 @@
 
 #include "BaseFileUtils.h"
 #include "CharSet1252.h"
+#include "InputFileCopy.h"
 #include "ProcessFilesByMask.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -38,6 +40,22 @@ bool DeleteFile(const std::string& path) { return ::unlink(Cp1252ToUtf8(path).c_
 
 // Removes the folder when it is empty.
 void RemoveEmptyFolder(const std::string& path) { ::rmdir(Cp1252ToUtf8(path).c_str()); }
+
+// Removes a file, or with AT_REMOVEDIR an empty folder, of the input tree:
+// its folder is reached from the tree without following a symbolic link, so
+// a link planted in the tree never leads the removal out of it.
+class TTreeRemover {
+public:
+    explicit TTreeRemover(const std::string& inputTree) : folders_(Cp1252ToUtf8(inputTree)) {}
+    bool Remove(const std::string& path, int flags = 0) {
+        std::string name;
+        const int dir = folders_.For(Cp1252ToUtf8(path), name);
+        return ::unlinkat(dir, name.c_str(), flags) == 0;
+    }
+
+private:
+    TInputFileCopier::TFolderCache folders_;
+};
 
 fs::path Resolved(const std::string& path) {
     std::error_code ec;
@@ -103,12 +121,14 @@ TDeleteTemporaryReport DeleteTemporaryFiles(const TTemporaryFilesSettings& s) {
         return false;
     };
     std::string path;
+    TTreeRemover tree(inputTree);
+    const auto removeFolder = [&tree](const std::string& folder) { tree.Remove(folder, AT_REMOVEDIR); };
     if (s.entries) {
         const auto& entries = s.entries->Entries();
         for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
             std::string kind, number;
             if (!TInputTreeEntries::SplitKey(it->key, kind, number) || !SameText(kind, "XCPY")) continue;
-            if (insideTree(it->value, path)) remove(path);
+            if (insideTree(it->value, path) && tree.Remove(path)) ++report.filesDeleted;
             if (s.step) s.step();
         }
         const bool parents = s.structureLevel >= 1 && s.structureLevel <= 3;
@@ -117,16 +137,16 @@ TDeleteTemporaryReport DeleteTemporaryFiles(const TTemporaryFilesSettings& s) {
             std::string kind, number;
             if (!TInputTreeEntries::SplitKey(e.key, kind, number) || !SameText(kind, "FDR")) continue;
             if (!insideTree(e.value, path)) continue;
-            RemoveEmptyFolder(path);
+            removeFolder(path);
             if (!parents) continue;
             const std::string parent = ParentOf(path);
-            if (!lastParent.empty() && parent != lastParent && Inside(lastParent, inputTree)) RemoveEmptyFolder(lastParent);
+            if (!lastParent.empty() && parent != lastParent && Inside(lastParent, inputTree)) removeFolder(lastParent);
             lastParent = parent;
         }
         if (parents && Inside(lastParent, inputTree)) {
-            RemoveEmptyFolder(lastParent);
+            removeFolder(lastParent);
             const std::string above = ParentOf(lastParent);
-            if (s.structureLevel >= 2 && (above == inputTree || Inside(above, inputTree))) RemoveEmptyFolder(above);
+            if (s.structureLevel >= 2 && (above == inputTree || Inside(above, inputTree))) removeFolder(above);
         }
     }
     if (!outside.empty())

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace pem {
@@ -26,17 +27,40 @@ int InputCopyThreads() {
     return static_cast<int>(std::clamp(cores, 1u, 4u));
 }
 
+TInputCopyAhead::TThreadStarter TInputCopyAhead::ThreadStarter = [](std::function<void()> work) {
+    return std::thread(std::move(work));
+};
+
 TInputCopyAhead::TInputCopyAhead(const TInputCopyOptions& options, std::vector<TJob> jobs, int threads,
                                  std::size_t window)
-    : jobs_(std::move(jobs)), slots_(std::make_unique<TSlot[]>(jobs_.size())), window_(std::max<std::size_t>(window, 1)) {
+    : jobs_(std::move(jobs)), slots_(std::make_unique<TSlot[]>(jobs_.size())), window_(std::max<std::size_t>(window, 1)),
+      targets_(Cp1252ToUtf8(options.inputTree)) {
     TInputCopyOptions own = options;
     own.beforeBlock = nullptr; // nothing of the window's on these threads
     own.showError = nullptr;
+    own.stop = &stopCopies_;
     const int n = jobs_.empty() ? 0 : std::clamp(threads, 1, 64);
-    for (int t = 0; t < n; ++t) threads_.emplace_back([this, own] { Work(own); });
+    threads_.reserve(static_cast<std::size_t>(n));
+    for (int t = 0; t < n; ++t) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++working_;
+        }
+        try {
+            threads_.push_back(ThreadStarter([this, own] { Work(own); }));
+        } catch (...) {
+            // No thread left in the system (std::system_error), or no
+            // memory for one: the copies go on with the threads that started; with none the
+            // preparation makes each copy itself.
+            std::lock_guard<std::mutex> lock(mutex_);
+            --working_;
+            break;
+        }
+    }
 }
 
 TInputCopyAhead::~TInputCopyAhead() {
+    stopCopies_.store(true, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
@@ -47,30 +71,49 @@ TInputCopyAhead::~TInputCopyAhead() {
         if (slots_[i].done && !slots_[i].taken && slots_[i].copy.made) Remove(i);
 }
 
-void TInputCopyAhead::Remove(std::size_t i) { ::unlink(Cp1252ToUtf8(jobs_[i].target).c_str()); }
+void TInputCopyAhead::Remove(std::size_t i) {
+    std::string name;
+    const int dir = targets_.For(Cp1252ToUtf8(jobs_[i].target), name);
+    ::unlinkat(dir, name.c_str(), 0);
+}
 
 void TInputCopyAhead::Work(TInputCopyOptions options) {
-    TInputFileCopier copier(std::move(options));
-    for (;;) {
-        const std::size_t i = next_.fetch_add(1);
-        if (i >= jobs_.size()) return;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [&] { return stop_ || i < takenUpTo_ + window_; });
-            if (stop_) return;
+    // However the thread ends, the taker stops waiting for it.
+    struct TDone {
+        TInputCopyAhead* self;
+        ~TDone() {
+            {
+                std::lock_guard<std::mutex> lock(self->mutex_);
+                --self->working_;
+            }
+            self->changed_.notify_all();
         }
-        TInputFileCopier::TAheadCopy copy;
-        try {
-            copy = copier.CopyAhead(jobs_[i].source, jobs_[i].target);
-        } catch (...) {
-            copy = {}; // left to the preparation, which meets the failure itself
+    } done{this};
+    try {
+        TInputFileCopier copier(std::move(options));
+        for (;;) {
+            const std::size_t i = next_.fetch_add(1);
+            if (i >= jobs_.size()) return;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || i < takenUpTo_ + window_; });
+                if (stop_) return;
+            }
+            TInputFileCopier::TAheadCopy copy;
+            try {
+                copy = copier.CopyAhead(jobs_[i].source, jobs_[i].target);
+            } catch (...) {
+                copy = {}; // left to the preparation, which meets the failure itself
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                slots_[i].copy = copy;
+                slots_[i].done = true;
+            }
+            changed_.notify_all();
         }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            slots_[i].copy = copy;
-            slots_[i].done = true;
-        }
-        changed_.notify_all();
+    } catch (...) {
+        // Out of memory for the copier: the preparation copies what is left.
     }
 }
 
@@ -80,8 +123,10 @@ TInputCopyAhead::TTaken TInputCopyAhead::Take(std::size_t i, const std::function
     TSlot& slot = slots_[i];
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        while (!slot.done) {
-            if (changed_.wait_for(lock, std::chrono::milliseconds(5), [&] { return slot.done; })) break;
+        // A job no thread is left to do is the preparation's.
+        while (!slot.done && working_ > 0) {
+            if (changed_.wait_for(lock, std::chrono::milliseconds(5), [&] { return slot.done || working_ == 0; }))
+                break;
             if (whileWaiting) {
                 lock.unlock();
                 whileWaiting();

@@ -12,6 +12,11 @@
 // and the preparation copies the source in its turn. Copies made ahead that
 // are never taken (the preparation stopped before them) are removed, so the
 // input tree holds what the preparation's own turns would have left.
+//
+// A thread that cannot be started leaves its share to the others, and with
+// no thread at all the preparation copies every source itself. When the
+// preparation ends, however it ends, the copies under way stop within a
+// megabyte and are removed with the others nobody took.
 #include "InputFileCopy.h"
 
 #include <atomic>
@@ -44,15 +49,22 @@ public:
     // their block callback); they copy at most `window` jobs beyond the last
     // one taken.
     TInputCopyAhead(const TInputCopyOptions& options, std::vector<TJob> jobs, int threads, std::size_t window);
-    // Stops the threads and removes the copies nobody took.
+    // Stops the threads, the copies under way included, and removes the
+    // copies nobody took.
     ~TInputCopyAhead();
     TInputCopyAhead(const TInputCopyAhead&) = delete;
     TInputCopyAhead& operator=(const TInputCopyAhead&) = delete;
 
     // Takes job i; jobs are taken in order, each once. While a thread is
     // still at it, waits in slices of a few milliseconds and calls
-    // whileWaiting between them.
+    // whileWaiting between them; whileWaiting may raise to end the
+    // preparation.
     TTaken Take(std::size_t i, const std::function<void()>& whileWaiting);
+
+    // How a copying thread is started: raises std::system_error where the
+    // system cannot start one. Tests put a failing one in its place.
+    using TThreadStarter = std::function<std::thread(std::function<void()> work)>;
+    static TThreadStarter ThreadStarter;
 
 private:
     struct TSlot {
@@ -71,8 +83,11 @@ private:
     std::condition_variable changed_;
     std::size_t takenUpTo_ = 0; // jobs before it were taken
     bool stop_ = false;
+    int working_ = 0;                   // threads still taking jobs
+    std::atomic<bool> stopCopies_{false}; // polled by the copies under way
     std::vector<std::thread> threads_;
     TInputFileCopier::TFolderCache sources_; // the taker's look at the sources
+    TInputFileCopier::TFolderCache targets_; // the copies, for removing them
 };
 
 // The threads a preparation copies with: a few, never more than the machine

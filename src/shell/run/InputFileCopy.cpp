@@ -24,11 +24,20 @@ namespace {
 
 constexpr long long kDefaultBlock = 200000;
 
-// Reads up to n bytes, fewer only at the end of the file; -1 on an error.
-ssize_t ReadFull(int fd, char* buf, size_t n) {
+// The most a copy reads, converts or writes at once: a stop asked from
+// another thread is seen within one piece, however large the blocks are.
+constexpr size_t kPiece = 1 << 20;
+
+constexpr ssize_t kReadStopped = -2;
+
+// Reads up to n bytes, fewer only at the end of the file; -1 on an error,
+// kReadStopped when stopped says so between two pieces.
+template <class Stopped>
+ssize_t ReadFull(int fd, char* buf, size_t n, const Stopped& stopped) {
     size_t got = 0;
     while (got < n) {
-        const ssize_t r = ::read(fd, buf + got, n - got);
+        if (got > 0 && stopped()) return kReadStopped;
+        const ssize_t r = ::read(fd, buf + got, std::min(n - got, kPiece));
         if (r < 0) {
             if (errno == EINTR) continue;
             return -1;
@@ -74,10 +83,14 @@ void LineFeedsToCrLf(const char* p, size_t n, char& prev, std::string& out) {
 
 std::string LowerExtension(const std::string& fileName) { return AnsiLowerCase(ExtractFileExt(fileName)); }
 
-// The input tree's files are the output directory's own: a link in their
-// place is replaced, never followed.
-void CopyIntoTree(const std::string& source, const std::string& target) {
-    CopyToOwnFile(Cp1252ToUtf8(source), Cp1252ToUtf8(target), source, target);
+// The folder open as dir is the folder at path: the converter, which is
+// started in a folder by its path, then works where the copy's names were
+// made. Not known for AT_FDCWD (a path looked up as it stands).
+bool IsFolderAt(int dir, const std::string& path) {
+    if (dir == AT_FDCWD) return true;
+    struct stat open {}, named {};
+    return ::fstat(dir, &open) == 0 && ::stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -109,7 +122,8 @@ TCopyBar CopyProgressBar(const TCopyProgress& progress) {
     return {max, progress.longFile ? static_cast<int>(position >> shift) : max};
 }
 
-TInputFileCopier::TInputFileCopier(TInputCopyOptions options) : options_(std::move(options)) {
+TInputFileCopier::TInputFileCopier(TInputCopyOptions options)
+    : options_(std::move(options)), targetFolder_(Cp1252ToUtf8(options_.inputTree)) {
     long long b = options_.bufferSize < 1 ? kDefaultBlock : options_.bufferSize;
     b = std::clamp<long long>(b, 2, kMaxCopyBlock);
     block_ = static_cast<std::size_t>(b);
@@ -120,13 +134,16 @@ TInputFileCopier::TInputFileCopier(TInputCopyOptions options) : options_(std::mo
 }
 
 TInputFileCopier::TFolderCache::TFolderCache(TFolderCache&& other) noexcept
-    : folder_(std::move(other.folder_)), fd_(std::exchange(other.fd_, -1)) {}
+    : within_(std::move(other.within_)), folder_(std::move(other.folder_)), fd_(std::exchange(other.fd_, -1)),
+      beneath_(other.beneath_) {}
 
 TInputFileCopier::TFolderCache& TInputFileCopier::TFolderCache::operator=(TFolderCache&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
+        within_ = std::move(other.within_);
         folder_ = std::move(other.folder_);
         fd_ = std::exchange(other.fd_, -1);
+        beneath_ = other.beneath_;
     }
     return *this;
 }
@@ -145,9 +162,16 @@ int TInputFileCopier::TFolderCache::For(const std::string& path, std::string& na
     if (folder != folder_ || fd_ < 0) {
         if (fd_ >= 0) ::close(fd_);
         folder_.assign(folder);
-        fd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        std::string below;
+        beneath_ = !within_.empty() && PathBelow(within_, folder_, below) && !below.empty();
+        if (beneath_) {
+            const TFileDescriptor base(::open(within_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            fd_ = base.ok() ? OpenFolderBeneath(base.get(), below) : -1;
+        } else {
+            fd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
     }
-    if (fd_ < 0) {
+    if (fd_ < 0 && !beneath_) {
         name = path;
         return AT_FDCWD;
     }
@@ -208,8 +232,11 @@ bool TInputFileCopier::CopyInputFile(const std::string& source, const std::strin
         return true;
     }
     if (options_.dictionary || options_.textTags) {
-        CopyIntoTree(source, target);
-        PrepareText(target);
+        std::string name;
+        const int dir = sourceFolder_.For(Cp1252ToUtf8(source), name);
+        std::string text = ReadRegularFileAt(dir, name, source);
+        const int targetDir = targetFolder_.For(Cp1252ToUtf8(target), name);
+        PrepareText(std::move(text), targetDir, name, target);
         return true;
     }
     return CopyBlocks(source, target);
@@ -219,43 +246,71 @@ void TInputFileCopier::ConvertDocument(const std::string& source, const std::str
     // The document goes beside the target under the target's name with the
     // source's extension; the converter writes the target itself, so that
     // the test for its text finds exactly the name the input tree holds.
+    // Every name is looked up in the target's folder, opened once.
     std::string document = ChangeFileExt(target, ExtractFileExt(source));
     if (document == target) document = target + ExtractFileExt(source);
-    CopyIntoTree(source, document);
+    const std::string raw = ChangeFileExt(target, ".raw");
+    std::string name, documentName, rawName;
+    targetFolder_.For(Cp1252ToUtf8(document), documentName);
+    targetFolder_.For(Cp1252ToUtf8(raw), rawName);
+    const int dir = targetFolder_.For(Cp1252ToUtf8(target), name);
+
+    TFileDescriptor in(OpenSource(source));
+    TFileDescriptor out(OpenOwnFileForWritingAt(dir, documentName));
+    if (!out.ok()) throw EFileError("Can not create file " + document + (errno == EINVAL ? ": not a regular file" : ""));
+    const TCopyStatus copied = CopyFileData(in.get(), out.get());
+    if (copied == TCopyStatus::ReadFailed) throw EFileError("Can not read file " + source);
+    if (copied != TCopyStatus::Ok || !out.Close()) throw EFileError("Can not write file " + document);
+
     // A text left by an earlier run must not pass for this conversion.
-    ::unlink(Cp1252ToUtf8(target).c_str());
+    ::unlinkat(dir, name.c_str(), 0);
     const std::string folder = ExcludeTrailingSeparator(ExtractFilePath(target), '/');
-    const std::vector<std::string> params = {ExtractFileName(document), ExtractFileName(target)};
-    if (!options_.runAndWait(DocumentConverterPath(options_.toolRoot), params, folder.empty() ? "." : folder))
+    const std::string workingDir = folder.empty() ? "." : folder;
+    if (!IsFolderAt(dir, Cp1252ToUtf8(workingDir)) ||
+        !options_.runAndWait(DocumentConverterPath(options_.toolRoot),
+                             {ExtractFileName(document), ExtractFileName(target)}, workingDir))
         throw Exception("Problem converting " + ext + " " + source + " ");
-    if (!FileExists(target)) throw Exception("File " + ext + " " + source + " was not converted to " + target);
-    CopyIntoTree(target, ChangeFileExt(target, ".raw"));
-    ::unlink(Cp1252ToUtf8(document).c_str());
-    PrepareText(target);
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, 0) != 0 || S_ISDIR(st.st_mode))
+        throw Exception("File " + ext + " " + source + " was not converted to " + target);
+    std::string text = ReadRegularFileAt(dir, name, target);
+    WriteOwnFileInPlaceAt(dir, rawName, text, raw);
+    ::unlinkat(dir, documentName.c_str(), 0);
+    PrepareText(std::move(text), dir, name, target);
 }
 
-void TInputFileCopier::PrepareText(const std::string& target) {
+void TInputFileCopier::PrepareText(std::string text, int dir, const std::string& name, const std::string& target) {
     static const TControlWordList kNone;
     const TControlWordList& words = options_.controlWords ? *options_.controlWords : kNone;
-    if (options_.textTags) SplitSentences(target, target, words);
-    if (options_.dictionary) MarkDocumentTerms(target, target, words, *options_.dictionary, options_.showError);
-    CleanAndWrapFile(target);
+    if (options_.textTags) text = SplitSentencesText(text, words);
+    if (options_.dictionary) {
+        bool odd = false;
+        text = MarkDocumentTermsText(text, words, *options_.dictionary, &odd);
+        if (odd && options_.showError) options_.showError(kOddQuotesMessage);
+    }
+    WriteOwnFileInPlaceAt(dir, name, CleanAndWrapText(text), target);
 }
 
-bool TInputFileCopier::CopyBlocks(const std::string& source, const std::string& target) {
+int TInputFileCopier::OpenSource(const std::string& source, struct stat* info) {
     // Only a regular file is copied, and nothing waits for the writer of a
     // FIFO.
     std::string name;
-    int dir = sourceFolder_.For(Cp1252ToUtf8(source), name);
+    const int dir = sourceFolder_.For(Cp1252ToUtf8(source), name);
     TReadStatus status = TReadStatus::Ok;
+    const int fd = OpenRegularFileAt(dir, name, status, info);
+    if (fd < 0) throw EFileError(ReadFailureMessage(status, source));
+    return fd;
+}
+
+bool TInputFileCopier::CopyBlocks(const std::string& source, const std::string& target) {
     struct stat st {};
-    TFileDescriptor in(OpenRegularFileAt(dir, name, status, &st));
-    if (!in.ok()) throw EFileError(ReadFailureMessage(status, source));
+    TFileDescriptor in(OpenSource(source, &st));
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
 
     // The copy in the input tree is the output directory's own file, written
     // in place: the next run writes it again.
-    dir = targetFolder_.For(Cp1252ToUtf8(target), name);
+    std::string name;
+    const int dir = targetFolder_.For(Cp1252ToUtf8(target), name);
     TFileDescriptor out(OpenOwnFileForWritingAt(dir, name));
     if (out.get() < 0)
         throw EFileError("Can not create file " + target + (errno == EINVAL ? ": not a regular file" : ""));
@@ -265,8 +320,15 @@ bool TInputFileCopier::CopyBlocks(const std::string& source, const std::string& 
 bool TInputFileCopier::CopyOpened(TFileDescriptor& in, TFileDescriptor& out, std::uint64_t size,
                                   const std::string& source, const std::string& target) {
     const size_t block = static_cast<size_t>(std::min<std::uint64_t>(block_, std::max<std::uint64_t>(size, 2)));
-    if (in_.size() < block) in_.resize(block);
+    // Not filled first: the reads touch only what they fill, a piece at a
+    // time, however large the block is.
+    if (inSize_ < block) {
+        in_.reset();
+        in_.reset(new char[block]);
+        inSize_ = block;
+    }
     const bool longFile = size > 20 * static_cast<std::uint64_t>(block_);
+    const auto stopped = [this] { return Stopped(); };
 
     enum class TKind { Unknown, Utf16, LfOnly, Plain } kind = TKind::Unknown;
     TUtf16LeFolder folder;
@@ -275,12 +337,14 @@ bool TInputFileCopier::CopyOpened(TFileDescriptor& in, TFileDescriptor& out, std
     for (;;) {
         // Once the size is read, only the end of the file is left to see.
         const bool atEnd = position > 0 && position >= size;
+        if (Stopped()) return false;
         if (options_.beforeBlock && !atEnd && !options_.beforeBlock(TCopyProgress{source, position, size, longFile}))
             return false;
-        const ssize_t got = ReadFull(in.get(), in_.data(), block);
+        const ssize_t got = ReadFull(in.get(), in_.get(), block, stopped);
+        if (got == kReadStopped) return false;
         if (got < 0) throw EFileError("Can not read file " + source);
         if (got == 0) break;
-        const char* data = in_.data();
+        const char* data = in_.get();
         size_t n = static_cast<size_t>(got);
         if (kind == TKind::Unknown) {
             if (n >= 2 && data[0] == '\xFF' && data[1] == '\xFE') {
@@ -291,21 +355,29 @@ bool TInputFileCopier::CopyOpened(TFileDescriptor& in, TFileDescriptor& out, std
                 kind = ::memmem(data, n, "\r\n", 2) ? TKind::Plain : TKind::LfOnly;
             }
         }
-        const char* write = data;
-        size_t length = n;
-        if (kind == TKind::Utf16) {
-            out_.clear();
-            folder.Fold(std::string_view(data, n), out_);
-            write = out_.data();
-            length = out_.size();
-        } else if (kind == TKind::LfOnly && !options_.countLinesOnly) {
-            LineFeedsToCrLf(data, n, prev, out_);
-            write = out_.data();
-            length = out_.size();
+        // The block is converted and written a piece at a time: the kind is
+        // the whole first block's, and each conversion carries on from where
+        // the piece before it ended.
+        for (size_t at = 0; at < n; at += kPiece) {
+            if (at > 0 && Stopped()) return false;
+            const char* piece = data + at;
+            const size_t pieceSize = std::min(kPiece, n - at);
+            const char* write = piece;
+            size_t length = pieceSize;
+            if (kind == TKind::Utf16) {
+                out_.clear();
+                folder.Fold(std::string_view(piece, pieceSize), out_);
+                write = out_.data();
+                length = out_.size();
+            } else if (kind == TKind::LfOnly && !options_.countLinesOnly) {
+                LineFeedsToCrLf(piece, pieceSize, prev, out_);
+                write = out_.data();
+                length = out_.size();
+            }
+            lines_ += CountLineFeeds(write, length);
+            if (!options_.countLinesOnly && !WriteAll(out.get(), write, length))
+                throw EFileError("Can not write file " + target);
         }
-        lines_ += CountLineFeeds(write, length);
-        if (!options_.countLinesOnly && !WriteAll(out.get(), write, length))
-            throw EFileError("Can not write file " + target);
         position += static_cast<std::uint64_t>(got);
     }
     if (!out.Close()) throw EFileError("Can not write file " + target);

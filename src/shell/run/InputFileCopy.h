@@ -14,8 +14,10 @@
 #include "DocumentText.h"
 #include "FileDescriptor.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -59,6 +61,17 @@ struct TInputCopyOptions {
     std::function<bool(const TCopyProgress&)> beforeBlock;
     // Receives "Odd number of quotes in the document" from the term marking.
     std::function<void(const std::string&)> showError;
+    // The input tree the targets lie in ("" for none). The tree itself is
+    // opened as any folder (a link to it may be intended: a folder on
+    // another disk), but every folder below it is reached one level at a
+    // time without following a symbolic link: a target whose folder cannot
+    // be reached so is not written (EFileError "Can not create file %s"),
+    // never written through a link somewhere else.
+    std::string inputTree;
+    // Set from another thread to stop a block copy: it returns false at its
+    // next block, or within a long block at its next megabyte, leaving the
+    // target partly written.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // The largest block the copy reads at once, whatever the setting says.
@@ -108,29 +121,39 @@ public:
     // whole path.
     class TFolderCache {
     public:
-        TFolderCache() = default;
+        // within (as the file system spells it, "" for none): the folders
+        // below it are reached without following a symbolic link.
+        explicit TFolderCache(std::string within = {}) : within_(std::move(within)) {}
         TFolderCache(TFolderCache&& other) noexcept;
         TFolderCache& operator=(TFolderCache&& other) noexcept;
         ~TFolderCache();
         // The folder of path (as the file system spells it) to look name up
-        // in; AT_FDCWD with name the whole path where it cannot be opened.
+        // in, name the last part of the path. Where the folder cannot be
+        // opened: AT_FDCWD with name the whole path, or -1 (on which every
+        // look-up fails) for a folder below `within`, which is never reached
+        // by its path.
         int For(const std::string& path, std::string& name);
 
     private:
+        std::string within_;
         std::string folder_;
         int fd_ = -1;
+        bool beneath_ = false; // folder_ lies below within_
     };
 
 private:
+    int OpenSource(const std::string& source, struct stat* info = nullptr);
     bool CopyBlocks(const std::string& source, const std::string& target);
     bool CopyOpened(TFileDescriptor& in, TFileDescriptor& out, std::uint64_t size, const std::string& source,
                     const std::string& target);
     void ConvertDocument(const std::string& source, const std::string& target, const std::string& ext);
-    void PrepareText(const std::string& target);
+    void PrepareText(std::string text, int dir, const std::string& name, const std::string& target);
+    bool Stopped() const { return options_.stop && options_.stop->load(std::memory_order_relaxed); }
 
     TInputCopyOptions options_;
     std::size_t block_;
-    std::vector<char> in_;
+    std::unique_ptr<char[]> in_;
+    std::size_t inSize_ = 0;
     std::string out_;
     std::int64_t lines_ = 0;
     TFolderCache sourceFolder_, targetFolder_;

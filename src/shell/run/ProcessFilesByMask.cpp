@@ -1,6 +1,8 @@
 #include "ProcessFilesByMask.h"
 
 #include "CharSet1252.h"
+#include "FileDescriptor.h"
+#include "SafeFiles.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -171,21 +173,20 @@ int OpenWithin(const std::string& base, const std::string& folder, bool* leftAlo
         struct stat st {};
         return ::stat(folder.c_str(), &st) == 0 ? refuse() : -1;
     }
-    int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (const std::string& part : parts) {
-        if (fd < 0) return -1;
-        const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    TFileDescriptor baseFd(::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!baseFd.ok()) return -1;
+    std::string relative;
+    for (const std::string& part : parts) relative.append(relative.empty() ? "" : "/").append(part);
+    const TFileDescriptor at(OpenFolderBeneath(baseFd.get(), relative));
+    if (!at.ok()) {
         const int error = errno;
-        ::close(fd);
-        if (next < 0) {
-            struct stat st {};
-            // O_NOFOLLOW meets a link as ELOOP; a link to a file as ENOTDIR.
-            if (error == ELOOP || (error == ENOTDIR && ::lstat(folder.c_str(), &st) == 0)) return refuse();
-            return -1;
-        }
-        fd = next;
+        struct stat st {};
+        // A link met on the way shows as ELOOP or ENOTDIR; a folder that is
+        // simply missing as ENOENT.
+        if (error == ELOOP || (error == ENOTDIR && ::lstat(folder.c_str(), &st) == 0)) return refuse();
+        return -1;
     }
-    return fd;
+    return ::openat(at.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 #include "BaseFileUtils.h"
 #include "BaseStrings.h"
 #include "CharSet1252.h"
+#include "FileDescriptor.h"
 #include "ProcessFilesByMask.h"
 #include "SafeFiles.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +110,25 @@ TInputTreePlan PlanInputTree(const TInputTreeEntries& entries, const std::string
         }
     }
     return plan;
+}
+
+void MakeInputTreeFolders(const TInputTreePlan& plan, const std::string& outputDir) {
+    const std::string tree = InputTreeFolder(outputDir);
+    const std::string treeOnDisk = Cp1252ToUtf8(tree);
+    std::string below;
+    TFileDescriptor base;
+    for (const std::string& folder : plan.folders) {
+        if (!PathBelow(treeOnDisk, Cp1252ToUtf8(folder), below)) {
+            MakeFolder(folder);
+            continue;
+        }
+        if (!base.ok()) {
+            MakeFolder(tree);
+            base.Reset(::open(treeOnDisk.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        }
+        const TFileDescriptor made(base.ok() ? MakeFolderBeneath(base.get(), below) : -1);
+        if (!made.ok()) throw EFileError("Can not create folder " + folder);
+    }
 }
 
 std::string BuildProgressCaption(int position, int count) {

@@ -67,6 +67,16 @@ struct TInputTreePlan {
 };
 TInputTreePlan PlanInputTree(const TInputTreeEntries& entries, const std::string& outputDir, int productKind);
 
+// Makes the plan's folders with their parents. The input tree itself is made
+// as any folder (a link to it may be intended: a folder on another disk),
+// but below it nothing goes through a symbolic link: a link where a folder
+// of the tree belongs is removed (the link, never what it points to) and a
+// folder made in its place, so that no copy of the run lands outside the
+// output directory. The folders outside the input tree (below "Instru") are
+// made as MakeFolder makes them. Raises EFileError "Can not create folder
+// %s" for one that cannot be made.
+void MakeInputTreeFolders(const TInputTreePlan& plan, const std::string& outputDir);
+
 // "Building input structure, Processing %d of %d".
 std::string BuildProgressCaption(int position, int count);
 

@@ -121,3 +121,24 @@ TEST(InputCopyAhead, TheThreadsKeepWithinTheirWindow) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(fs::exists(tree / "SRC4"));
 }
+
+// The threads reach the input tree's folders as the preparation does: a
+// copy whose folder below the tree is a link is not made, nothing is made
+// beside the files there, and the preparation meets the refusal in its
+// turn.
+TEST(InputCopyAhead, NoCopyIsMadeThroughALinkedFolderOfTheInputTree) {
+    pemtest::TempDir src, out, elsewhere;
+    pemtest::WriteFile(src / "a.cbl", "a\n");
+    pemtest::WriteFile(elsewhere / "MOD0001/notes.txt", "the user's own\n");
+    const std::string tree = out / "workinp";
+    fs::create_directory(tree);
+    fs::create_directory_symlink(elsewhere.Path(), tree + "/COMP0001");
+    const auto before = pemtest::Snapshot(elsewhere.Path());
+    TInputCopyOptions options;
+    options.inputTree = tree;
+    {
+        TInputCopyAhead ahead(options, {{src / "a.cbl", tree + "/COMP0001/MOD0001/SRC0001.CBL"}}, 2, 10);
+        EXPECT_FALSE(ahead.Take(0, {}).made);
+    }
+    EXPECT_EQ(pemtest::Snapshot(elsewhere.Path()), before);
+}

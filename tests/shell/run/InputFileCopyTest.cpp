@@ -322,3 +322,56 @@ TEST(CopyInputFile, ADocumentWhoseTargetKeepsItsExtensionIsNotConvertedOntoItsel
     EXPECT_EQ(pemtest::ReadFile(dir / "SRC0001.pdf"), "text\r\n");
     EXPECT_FALSE(fs::exists(dir / "SRC0001.pdf.pdf"));
 }
+
+// Below the input tree every road reaches the target's folder without
+// following a link: a component folder that turned into a link to a folder
+// elsewhere is refused, and nothing there is made, written or touched. The
+// input tree itself may be a link (a folder on another disk): it is
+// followed.
+TEST(CopyInputFile, BelowTheInputTreeNoRoadWritesThroughALinkedFolder) {
+    pemtest::TempDir dir;
+    pemtest::WriteFile(dir / "in.txt", "Some text.\n");
+    pemtest::WriteFile(dir / "in.pdf", "A converted text.\n");
+    TInputCopyOptions text = Blocks(200000);
+    text.textTags = true;
+    TInputCopyOptions document = Blocks(200000);
+    document.toolRoot = ToolRootWith(dir, "PDF2TXT.exe");
+    const struct {
+        const char* what;
+        TInputCopyOptions options;
+        std::string source, copy, refused; // the copy below MOD0001; the file the refusal names
+    } roads[] = {
+        {"plain copy", Blocks(200000), dir / "in.txt", "SRC0001.TXT", "SRC0001.TXT"},
+        {"text road", text, dir / "in.txt", "SRC0002.TXT", "SRC0002.TXT"},
+        {"document road", document, dir / "in.pdf", "SRC0003.TXT", "SRC0003.pdf"},
+    };
+    for (const auto& road : roads) {
+        for (const bool treeIsALink : {false, true}) {
+            SCOPED_TRACE(std::string(road.what) + (treeIsALink ? ", the input tree a link" : ""));
+            pemtest::TempDir out, elsewhere, disk;
+            const std::string tree = out / "workinp";
+            if (treeIsALink) {
+                fs::create_directories(disk / "COMP0001/MOD0001");
+                fs::create_directory_symlink(disk.Path(), tree);
+            } else {
+                fs::create_directory(tree);
+                for (const std::string& name : {road.copy, std::string("SRC0003.pdf"), std::string("SRC0003.raw")})
+                    pemtest::WriteFile(elsewhere / ("MOD0001/" + name), "the user's own");
+                fs::create_directory_symlink(elsewhere.Path(), tree + "/COMP0001");
+            }
+            const auto before = pemtest::Snapshot(elsewhere.Path());
+            TInputCopyOptions options = road.options;
+            options.inputTree = tree;
+            const std::string target = tree + "/COMP0001/MOD0001/" + road.copy;
+            TInputFileCopier copier(options);
+            if (treeIsALink) {
+                ASSERT_TRUE(copier.CopyInputFile(road.source, target));
+                EXPECT_NE(pemtest::ReadFile(disk / ("COMP0001/MOD0001/" + road.copy)).find("ext"), std::string::npos);
+            } else {
+                EXPECT_EQ(pemtest::MessageOf<EFileError>([&] { copier.CopyInputFile(road.source, target); }),
+                          "Can not create file " + tree + "/COMP0001/MOD0001/" + road.refused);
+            }
+            EXPECT_EQ(pemtest::Snapshot(elsewhere.Path()), before);
+        }
+    }
+}
