@@ -1,7 +1,9 @@
 // The program itself started headless with "-AutoRun", as a script or a
 // scheduler starts it: whatever the installation or the job, the process
 // ends, with 1 and its reason on standard error when it could not run, and
-// with 0 after a good run whose job was saved where it came from.
+// with 0 after a good run whose job was saved where it came from; its
+// standard error holds the program's own lines only, the last of them
+// saying how the run ended.
 #include "ProgramEntry.h"
 #include "TestSupport.h"
 
@@ -245,6 +247,7 @@ TEST_F(HeadlessStartTest, TheLastLineSaysHowTheRunEnded) {
         int status;
         std::vector<std::string> before; // lines before the last, in their order
         std::string last;
+        bool jobGone = false; // the tool puts a folder where the job is saved
     } cases[] = {
         {"exit 0", "", {}, true, 0, {completed}, "Automatic run completed"},
         {"exit 7", "", {{"FAKE_TOOL_EXIT", "7"}}, true, 1, {completed, "The tool ended with exit code 7"},
@@ -263,13 +266,20 @@ TEST_F(HeadlessStartTest, TheLastLineSaysHowTheRunEnded) {
         {"a stub that knows nothing of the report", plainStub, {}, true, 0, {completed}, "Automatic run completed"},
         {"a stub that knows nothing of the report, a tool that cannot start", plainStub, {}, false, 1,
          {completed, "The tool ended with exit code 127"}, "Automatic run failed: the tool ended with exit code 127"},
+        {"the job cannot be saved", "", {}, true, 1, {completed}, "Automatic run failed: the job could not be saved",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         for (const auto& e : fs::directory_iterator(install.Path())) fs::remove_all(e.path());
         Install("Korvex");
         fs::remove(CobolTool());
-        if (c.toolRuns) {
+        const std::string job = BillingJob("Billing.jkvx");
+        if (c.jobGone) {
+            pemtest::WriteFile(CobolTool(), "#!/bin/sh\nrm '" + job + "' && mkdir -p '" + job +
+                                                "/blocked' && exec '" FAKE_TOOLS_DIR "/fake_tool' \"$@\"\n");
+            fs::permissions(CobolTool(), fs::perms::owner_all);
+        } else if (c.toolRuns) {
             fs::create_symlink(FAKE_TOOLS_DIR "/fake_tool", CobolTool());
         } else {
             // There, but not a program.
@@ -281,7 +291,6 @@ TEST_F(HeadlessStartTest, TheLastLineSaysHowTheRunEnded) {
             fs::create_symlink(c.stub, install / "Tools/console_stub");
             SetRunControl("SystemCaptureConsole", "Y");
         }
-        const std::string job = BillingJob("Billing.jkvx");
         const Ended e = Run(Program("Korvex"), {"-Root", install / "Tools", "-Proj", job, "-AutoRun=Anal"}, c.env);
         EXPECT_EQ(e.status, c.status) << e.err;
         EXPECT_EQ(LastLine(e.err), c.last) << e.err;

@@ -76,7 +76,9 @@ public:
     int ExitCode() { return Child().ExitCode(); }
     int TermSignal() { return Child().TermSignal(); }
     // Piped runs, once the process has ended: the error number with which
-    // the console stub could not start the tool, 0 when it started it.
+    // the console stub could not start the tool; 0 when it started it, or
+    // when the stub reported nothing (one that knows nothing of the report).
+    // Never waits.
     int StartError();
 
 private:
