@@ -1,4 +1,4 @@
-// console_stub [--report-fd N] PROGRAM [ARGUMENTS...]
+// console_stub PROGRAM [ARGUMENTS...]
 //
 // Runs a tool of the package on a pseudo-terminal and passes its console
 // through: what the tool writes reaches our standard output as written (the
@@ -10,9 +10,11 @@
 // own end in our wait status: its exit code, whatever it is (127 and 130
 // included), or the signal that ended it, which we raise on ourselves. A
 // tool that cannot be started has no end of its own: that is told on the
-// descriptor given by --report-fd, as the line "cannot-start <errno>", and
-// only there (the exit code is then 127, which a tool may give as well).
-// The descriptor is not passed on to the tool.
+// report descriptor, as the line "cannot-start <errno>", and only there (the
+// exit code is then 127, which a tool may give as well). The shell names
+// that descriptor in the variable PEMARIS_REPORT_FD of our environment; the
+// variable is removed and the descriptor closed on the tool's start, so the
+// tool gets neither. Our command line is the tool's alone.
 //
 // When our reader goes away we keep draining the terminal, so the tool is
 // never blocked by a full terminal and ends on its own. Input that the tool
@@ -75,18 +77,27 @@ int EndLike(int signal) {
     return 128 + signal;
 }
 
+// The report descriptor the environment names, -1 when none is named or it
+// is not open; the variable is removed, and the descriptor closes when the
+// tool starts.
+int TakeReportFd() {
+    const char* value = std::getenv("PEMARIS_REPORT_FD");
+    if (!value) return -1;
+    char* end = nullptr;
+    errno = 0;
+    const long fd = std::strtol(value, &end, 10);
+    const bool number = errno == 0 && end != value && *end == '\0' && fd > 2 && fd < 65536;
+    ::unsetenv("PEMARIS_REPORT_FD");
+    if (!number || ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC) != 0) return -1;
+    return static_cast<int>(fd);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    int reportFd = -1;
-    if (argc >= 3 && std::strcmp(argv[1], "--report-fd") == 0) {
-        reportFd = std::atoi(argv[2]);
-        if (reportFd < 0 || ::fcntl(reportFd, F_SETFD, FD_CLOEXEC) != 0) reportFd = -1;
-        argv += 2;
-        argc -= 2;
-    }
+    int reportFd = TakeReportFd();
     if (argc < 2) {
-        std::fprintf(stderr, "usage: console_stub [--report-fd N] PROGRAM [ARGUMENTS...]\n");
+        std::fprintf(stderr, "usage: console_stub PROGRAM [ARGUMENTS...]\n");
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);
@@ -145,6 +156,9 @@ int main(int argc, char** argv) {
         ReportStartFailure(reportFd, execError);
         return 127;
     }
+    // The tool runs: there is nothing left to report.
+    if (reportFd >= 0) ::close(reportFd);
+    reportFd = -1;
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 

@@ -494,6 +494,10 @@ public:
     // The program's exit status: "-AutoRun" makes it 1 until a run completed
     // and its job was saved.
     int ExitStatus = 0;
+    // How an automatic run ended, once its run has finished ("" before).
+    std::string AutoRunEnd;
+    // The last line of a headless automatic run: how it ended.
+    std::string AutoRunEndLine() const;
     std::function<void()> QuitRunWait; // ends the wait for the run's end
     // The stop file was written during this run: its outcome is the
     // cancellation, however long the tool takes to honour it.

@@ -45,6 +45,17 @@ const char* const kStillRunningQuestion =
 
 std::string OutDir(TfrmPemarisMain& f) { return IncludeTrailingSeparator(f.OutputDirectory(), '/'); }
 
+// How an automatic run's tool ended, in the order the run's outcome is
+// decided; broken: the finishing ended early.
+std::string AutoRunEndText(const TToolEnd& end, bool broken) {
+    if (end.piped && end.startError != 0) return "Automatic run failed: the tool could not be started";
+    if (end.signal != 0) return "Automatic run failed: the tool was ended by signal " + std::to_string(end.signal);
+    if (end.stopRequested) return "Automatic run cancelled";
+    if (end.exitCode != 0) return "Automatic run failed: the tool ended with exit code " + std::to_string(end.exitCode);
+    if (broken) return "Automatic run failed: its results could not be finished";
+    return "Automatic run completed";
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ binding
@@ -87,6 +98,10 @@ void TfrmPemarisMain::ActRunTransformExecute(TComponent*) {
 }
 
 void TfrmPemarisMain::ActRunWordScannerExecute(TComponent*) {
+    // Shown only for a language with a word scanner; "-AutoRun=Scan" reaches
+    // it for any language.
+    if (!ActRunWordScanner->Visible())
+        MyStB->Error("The language " + ActiveLanguage.DisplayName + " has no word scanner");
     RunMode = rmWordScanner;
     ActRunTool();
 }
@@ -319,9 +334,11 @@ void TfrmPemarisMain::FinishRun() {
     // automatic run saves into the job file it was started with.
     if (AutoRun == 1 || AutoRun == 3) {
         const bool success = outcome.success && !broken;
+        AutoRunEnd = AutoRunEndText(end, broken);
         PostToGui([this, success] {
             const bool saved = RunGuarded([this] { ActSaveProject->ExecuteUnguarded(); });
             if (success && saved) ExitStatus = 0;
+            if (success && !saved) AutoRunEnd = "Automatic run failed: the job could not be saved";
             Act("ActCloseAll")->Execute();
         });
     }
@@ -474,6 +491,10 @@ bool TfrmPemarisMain::WaitForRunEnd() {
 bool TfrmPemarisMain::AutoRunAsked() const {
     std::string value;
     return FindCmdLineValue("-AutoRun:-ar", value) || CmdLineSwitch("-AutoRun:-ar");
+}
+
+std::string TfrmPemarisMain::AutoRunEndLine() const {
+    return AutoRunEnd.empty() ? std::string("Automatic run failed: the run did not start") : AutoRunEnd;
 }
 
 void TfrmPemarisMain::EndAutoRunStart() {

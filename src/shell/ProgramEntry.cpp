@@ -20,6 +20,50 @@
 
 namespace pem {
 
+namespace {
+
+// The window notices of the platforms without a window system, as they
+// word them.
+constexpr const char* kHeadlessPlatformNotices[] = {
+    "This plugin does not support propagateSizeHints()",
+    "This plugin does not support raise()",
+    "This plugin does not support lower()",
+    "This plugin does not support setParent!",
+    "This plugin does not support setting window opacity",
+    "This plugin does not support setting window masks",
+    "This plugin does not support grabbing the keyboard",
+    "This plugin does not support grabbing the mouse",
+    "This plugin does not support QCursor::setPos(); emulating movement within the application.",
+};
+
+QtMessageHandler g_nextMessageHandler = nullptr;
+
+bool IsHeadlessPlatformNotice(QtMsgType type, const QString& text) {
+    if (type != QtWarningMsg) return false;
+    for (const char* notice : kHeadlessPlatformNotices)
+        if (text == QLatin1String(notice)) return true;
+    return false;
+}
+
+void HeadlessMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (IsHeadlessPlatformNotice(type, text)) return;
+    if (g_nextMessageHandler) g_nextMessageHandler(type, context, text);
+}
+
+// One line on standard error, in the text of the system.
+void WriteErrorLine(const std::string& text) {
+    const std::string line = Cp1252ToUtf8(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+} // namespace
+
+void InstallHeadlessMessageFilter() {
+    const QtMessageHandler previous = qInstallMessageHandler(HeadlessMessageHandler);
+    // Installed twice, the filter must not hand messages on to itself.
+    if (previous != HeadlessMessageHandler) g_nextMessageHandler = previous;
+}
+
 std::string ProgramPathFromArgv0(const char* argv0) {
     QString a = QString::fromLocal8Bit(argv0 ? argv0 : "");
     if (!a.contains('/')) {
@@ -60,11 +104,10 @@ int RunProgram(int argc, char** argv) {
     static QtDialogService dialogs;
     static HeadlessDialogService headlessDialogs;
     if (headless) {
+        InstallHeadlessMessageFilter();
         SetDialogService(&headlessDialogs);
         TMyStatusBarBase::Recorder = [](const TStatusRecord& r) {
-            if (r.text.empty()) return;
-            const std::string line = Cp1252ToUtf8(r.text) + "\n";
-            std::fwrite(line.data(), 1, line.size(), stderr);
+            if (!r.text.empty()) WriteErrorLine(r.text);
         };
     } else {
         SetDialogService(&dialogs);
@@ -76,12 +119,14 @@ int RunProgram(int argc, char** argv) {
     SetCommandLine(params);
     TfrmPemarisMain* main = CreateApplicationForms();
     QApplication::setApplicationName(ToQ(Application().Title));
-    std::string autoRun;
-    if (FindCmdLineValue("-AutoRun:-ar", autoRun) || CmdLineSwitch("-AutoRun:-ar")) main->ExitStatus = 1;
+    const bool autoRun = main->AutoRunAsked();
+    if (autoRun) main->ExitStatus = 1;
     main->show();
     const int status = app.exec();
     // An automatic run ends well only when its run completed and its job
-    // was saved.
+    // was saved. Whatever came before, a headless reader's last line says
+    // how it ended.
+    if (autoRun && headless) WriteErrorLine(main->AutoRunEndLine());
     return status != 0 ? status : main->ExitStatus;
 }
 

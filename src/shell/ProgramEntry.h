@@ -18,4 +18,12 @@ int RunProgram(int argc, char** argv);
 // recognised from it, so a link must not be resolved to its target).
 std::string ProgramPathFromArgv0(const char* argv0);
 
+// Installs the message handler of a headless run. A platform without a
+// window system warns of each window request it cannot carry out (size
+// hints, raising, grabbing ...), several times a run: notices of no meaning
+// to the run's reader, dropped by their exact texts. Every other message,
+// the program's own warnings among them, goes on to the handler installed
+// before.
+void InstallHeadlessMessageFilter();
+
 } // namespace pem

@@ -1,8 +1,14 @@
 // The program itself started headless with "-AutoRun", as a script or a
 // scheduler starts it: whatever the installation or the job, the process
 // ends, with 1 and its reason on standard error when it could not run, and
-// with 0 after a good run whose job was saved where it came from.
+// with 0 after a good run whose job was saved where it came from; its
+// standard error holds the program's own lines only, the last of them
+// saying how the run ended.
+#include "ProgramEntry.h"
 #include "TestSupport.h"
+
+#include <QtGlobal>
+#include <unistd.h>
 
 #include <chrono>
 #include <fcntl.h>
@@ -31,6 +37,30 @@ struct Ended {
 
 // Runs the program to its end, at most limitMs; standard output and error
 // go into files beside the installation.
+// The last line of a text, "" for none.
+std::string LastLine(const std::string& text) {
+    std::string t = text;
+    while (!t.empty() && t.back() == '\n') t.pop_back();
+    const size_t nl = t.rfind('\n');
+    return nl == std::string::npos ? t : t.substr(nl + 1);
+}
+
+// The lines of a headless run's standard error that are notices of the
+// platform, not the program's: none is expected.
+std::vector<std::string> PlatformNotices(const std::string& err) {
+    std::vector<std::string> found;
+    size_t at = 0;
+    while (at < err.size()) {
+        size_t end = err.find('\n', at);
+        if (end == std::string::npos) end = err.size();
+        const std::string line = err.substr(at, end - at);
+        if (line.starts_with("This plugin does not support") || line.starts_with("QStandardPaths:"))
+            found.push_back(line);
+        at = end + 1;
+    }
+    return found;
+}
+
 Ended RunToEnd(const std::string& program, const std::vector<std::string>& args,
                const std::map<std::string, std::string>& env, const std::string& logs, int limitMs = 20000) {
     std::vector<std::string> words{program};
@@ -91,13 +121,28 @@ protected:
         for (const char* d : {"config", "data", "home", "runjobs"}) fs::create_directories(install / d);
     }
     std::string Program(const std::string& product) const { return install / ("Tools/" + product); }
-    Ended Run(const std::string& program, const std::vector<std::string>& args) {
-        return RunToEnd(program, args,
-                        {{"QT_QPA_PLATFORM", "offscreen"},
-                         {"XDG_CONFIG_HOME", install / "config"},
-                         {"XDG_DATA_HOME", install / "data"},
-                         {"HOME", install / "home"}},
-                        install.Path());
+    Ended Run(const std::string& program, const std::vector<std::string>& args,
+              std::map<std::string, std::string> env = {}) {
+        fs::create_directories(install / "runtime");
+        fs::permissions(install / "runtime", fs::perms::owner_all);
+        env.insert({{"QT_QPA_PLATFORM", "offscreen"},
+                    {"XDG_CONFIG_HOME", install / "config"},
+                    {"XDG_DATA_HOME", install / "data"},
+                    {"XDG_RUNTIME_DIR", install / "runtime"},
+                    {"HOME", install / "home"}});
+        return RunToEnd(program, args, env, install.Path());
+    }
+    // Korvex's COBOL tool.
+    std::string CobolTool() const { return install / "Tools/Measure/Korvex/COBAudit/COBAudit.exe"; }
+    // Sets a value of the Korvex installation's run control.
+    void SetRunControl(const std::string& name, const std::string& value) {
+        const std::string ini = install / "_Pemaris_Family.Src/Korvex.INI";
+        std::string text = pemtest::ReadFile(ini);
+        const std::string key = "Runcontrol." + name + "=";
+        const size_t at = text.find(key);
+        ASSERT_NE(at, std::string::npos) << key;
+        text.replace(at, text.find('\n', at) - at, key + value);
+        pemtest::WriteFile(ini, text);
     }
     // The demo's billing job, its paths filled in, saved as runjobs/<file>; its
     // output directory has its result folders (an output directory in use).
@@ -184,3 +229,117 @@ TEST_F(HeadlessStartTest, ADerivedProductsJobUnderAnotherNameRunsToItsEnd) {
 }
 
 } // namespace
+
+// An analysis run to its end, headless: whatever the tool's end and however
+// it is started (directly, through the console stub, or through another
+// installation's stub that knows nothing of the report), the last line says
+// how the run ended, the exit status agrees, and no platform notice stands
+// between the program's lines.
+TEST_F(HeadlessStartTest, TheLastLineSaysHowTheRunEnded) {
+    const std::string completed = "Analysis completed, processing finished";
+    const std::string stub = PROGRAM_DIR "/console_stub";
+    const std::string plainStub = FAKE_TOOLS_DIR "/plain_stub";
+    const struct {
+        const char* what;
+        std::string stub; // "" for a direct run
+        std::map<std::string, std::string> env;
+        bool toolRuns;
+        int status;
+        std::vector<std::string> before; // lines before the last, in their order
+        std::string last;
+        bool jobGone = false; // the tool puts a folder where the job is saved
+    } cases[] = {
+        {"exit 0", "", {}, true, 0, {completed}, "Automatic run completed"},
+        {"exit 7", "", {{"FAKE_TOOL_EXIT", "7"}}, true, 1, {completed, "The tool ended with exit code 7"},
+         "Automatic run failed: the tool ended with exit code 7"},
+        {"signal 9", "", {{"FAKE_TOOL_SIGNAL", "9"}}, true, 1, {"Process ended by signal 9, analysis incomplete!"},
+         "Automatic run failed: the tool was ended by signal 9"},
+        {"console stub, exit 0", stub, {}, true, 0, {completed}, "Automatic run completed"},
+        {"console stub, exit 7", stub, {{"FAKE_TOOL_EXIT", "7"}}, true, 1,
+         {completed, "The tool ended with exit code 7"}, "Automatic run failed: the tool ended with exit code 7"},
+        {"console stub, signal 15", stub, {{"FAKE_TOOL_SIGNAL", "15"}}, true, 1,
+         {"Process ended by signal 15, analysis incomplete!"}, "Automatic run failed: the tool was ended by signal 15"},
+        {"console stub, a tool that cannot start", stub, {}, false, 1,
+         {"Failed to start batch processing task " + CobolTool() +
+          " (System Error : 13 - Permission denied), analysis incomplete!"},
+         "Automatic run failed: the tool could not be started"},
+        {"a stub that knows nothing of the report", plainStub, {}, true, 0, {completed}, "Automatic run completed"},
+        {"a stub that knows nothing of the report, a tool that cannot start", plainStub, {}, false, 1,
+         {completed, "The tool ended with exit code 127"}, "Automatic run failed: the tool ended with exit code 127"},
+        {"the job cannot be saved", "", {}, true, 1, {completed}, "Automatic run failed: the job could not be saved",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(install.Path())) fs::remove_all(e.path());
+        Install("Korvex");
+        fs::remove(CobolTool());
+        const std::string job = BillingJob("Billing.jkvx");
+        if (c.jobGone) {
+            pemtest::WriteFile(CobolTool(), "#!/bin/sh\nrm '" + job + "' && mkdir -p '" + job +
+                                                "/blocked' && exec '" FAKE_TOOLS_DIR "/fake_tool' \"$@\"\n");
+            fs::permissions(CobolTool(), fs::perms::owner_all);
+        } else if (c.toolRuns) {
+            fs::create_symlink(FAKE_TOOLS_DIR "/fake_tool", CobolTool());
+        } else {
+            // There, but not a program.
+            pemtest::WriteFile(CobolTool(), "not a program\n");
+            fs::permissions(CobolTool(), fs::perms::owner_read | fs::perms::owner_write);
+        }
+        if (!c.stub.empty()) {
+            fs::remove(install / "Tools/console_stub");
+            fs::create_symlink(c.stub, install / "Tools/console_stub");
+            SetRunControl("SystemCaptureConsole", "Y");
+        }
+        const Ended e = Run(Program("Korvex"), {"-Root", install / "Tools", "-Proj", job, "-AutoRun=Anal"}, c.env);
+        EXPECT_EQ(e.status, c.status) << e.err;
+        EXPECT_EQ(LastLine(e.err), c.last) << e.err;
+        size_t at = 0;
+        for (const std::string& line : c.before) {
+            at = e.err.find(line + "\n", at);
+            EXPECT_NE(at, std::string::npos) << line << "\n" << e.err;
+        }
+        EXPECT_EQ(PlatformNotices(e.err), std::vector<std::string>{}) << e.err;
+        if (c.status == 0) EXPECT_TRUE(fs::exists(install / "output/COB/Metrics/Billing/Invoice/INVOICE.met")) << e.err;
+    }
+}
+
+// A word scan asked of a language without a word scanner says so, and the
+// run ends with 1.
+TEST_F(HeadlessStartTest, AWordScanOfALanguageWithoutAScannerSaysSo) {
+    Install("Korvex");
+    const std::string job = BillingJob("Billing.jkvx");
+    const Ended e = Run(Program("Korvex"), {"-Root", install / "Tools", "-Proj", job, "-AutoRun=Scan"});
+    EXPECT_EQ(e.status, 1) << e.err;
+    EXPECT_NE(e.err.find("The language COBOL 85 has no word scanner\n"), std::string::npos) << e.err;
+    EXPECT_EQ(e.err.find("No such file or directory"), std::string::npos) << e.err;
+    EXPECT_EQ(LastLine(e.err), "Automatic run failed: the run did not start") << e.err;
+}
+
+// The filter of a headless run drops the platform's window notices by their
+// exact texts; the program's own warnings, and any other text, still reach
+// standard error.
+TEST(HeadlessMessages, OnlyThePlatformsWindowNoticesAreDropped) {
+    pemtest::TempDir dir;
+    const std::string file = dir / "stderr.txt";
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int to = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(to, 0);
+    ::dup2(to, 2);
+    ::close(to);
+    pem::InstallHeadlessMessageFilter();
+    pem::InstallHeadlessMessageFilter(); // twice: each message still once
+    qWarning("This plugin does not support propagateSizeHints()");
+    qWarning("This plugin does not support grabbing the keyboard");
+    qWarning("Dropped file skipped, its name does not fit the code page: %s", "a?b");
+    qWarning("This plugin does not support propagateSizeHints() of a dialog");
+    qCritical("This plugin does not support raise()");
+    std::fflush(stderr);
+    qInstallMessageHandler(nullptr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    EXPECT_EQ(pemtest::ReadFile(file), "Dropped file skipped, its name does not fit the code page: a?b\n"
+                                       "This plugin does not support propagateSizeHints() of a dialog\n"
+                                       "This plugin does not support raise()\n");
+}

@@ -14,6 +14,8 @@
 //
 // Knobs, from the environment:
 //   FAKE_TOOL_ARGLOG=FILE    append the arguments, one "[i]=arg" line each, and "--"
+//   FAKE_TOOL_PROCLOG=FILE   write what it was given besides: each descriptor open
+//                            above 2 as "fd N", then its environment, "env NAME=value"
 //   FAKE_TOOL_EXIT=N         exit code (default 0; 1 when an input was missing)
 //   FAKE_TOOL_STDIN=block    wait for one line on standard input before working
 //   FAKE_TOOL_STDIN=close    close standard input at once
@@ -43,8 +45,11 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+extern char** environ;
 
 using namespace pemtool;
 
@@ -83,6 +88,14 @@ int main(int argc, char** argv) {
         std::ofstream log(Env("FAKE_TOOL_ARGLOG"), std::ios::binary | std::ios::app);
         for (int i = 0; i < argc; ++i) log << "[" << i << "]=" << argv[i] << "\n";
         log << "--\n";
+    }
+    if (!Env("FAKE_TOOL_PROCLOG").empty()) {
+        // The descriptors first, before the log itself takes one.
+        std::string text;
+        for (int fd = 3; fd < 1024; ++fd)
+            if (::fcntl(fd, F_GETFD) != -1) text += "fd " + std::to_string(fd) + "\n";
+        for (char** e = environ; *e; ++e) text += std::string("env ") + *e + "\n";
+        std::ofstream(Env("FAKE_TOOL_PROCLOG"), std::ios::binary) << text;
     }
     if (Env("FAKE_TOOL_CRLF") == "1") g_eol = "\r\n";
     std::string self = argv[0];

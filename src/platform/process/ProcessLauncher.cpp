@@ -3,6 +3,7 @@
 #include "CharSet1252.h"
 #include "SafeFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -146,11 +147,26 @@ std::unique_ptr<TChildProcess> LaunchProcess(const TLaunchRequest& request, int&
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
 
+    std::vector<std::string> vars;
+    std::vector<char*> envp;
+    char** env = environ;
+    if (!request.env.empty()) {
+        auto nameOf = [](const std::string& v) { return v.substr(0, v.find('=')); };
+        std::vector<std::string> names;
+        for (const std::string& v : request.env) names.push_back(nameOf(v));
+        for (char** e = environ; *e; ++e)
+            if (std::find(names.begin(), names.end(), nameOf(*e)) == names.end()) vars.emplace_back(*e);
+        vars.insert(vars.end(), request.env.begin(), request.env.end());
+        for (std::string& v : vars) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        env = envp.data();
+    }
+
     if (beforeSpawn) *beforeSpawn = false;
     pid_t pid = -1;
     const bool searchPath = words[0].find('/') == std::string::npos;
-    const int rc = searchPath ? ::posix_spawnp(&pid, words[0].c_str(), &actions, &attr, argv.data(), environ)
-                              : ::posix_spawn(&pid, words[0].c_str(), &actions, &attr, argv.data(), environ);
+    const int rc = searchPath ? ::posix_spawnp(&pid, words[0].c_str(), &actions, &attr, argv.data(), env)
+                              : ::posix_spawn(&pid, words[0].c_str(), &actions, &attr, argv.data(), env);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return fail(rc);

@@ -40,6 +40,9 @@ struct TLaunchRequest {
     // parent keeps (TChildProcess::ReadReport): a road for what the child
     // has to tell beside its output and its exit status.
     bool reportPipe = false;
+    // Variables set in the child's environment ("NAME=value"), over the
+    // parent's; the rest of the parent's environment is passed on.
+    std::vector<std::string> env;
 };
 
 // The child's descriptor of the report pipe.

@@ -67,10 +67,10 @@ TStartPlan PlanToolStart(const TToolStartRequest& request) {
     if (request.piped) {
         plan.piped = true;
         args.insert(args.begin(), program);
-        args.insert(args.begin(), {"--report-fd", std::to_string(kReportFd)});
         program = request.consoleStub;
         l.err = TStdStream::Inherit;
         l.reportPipe = true;
+        l.env.push_back(std::string(kStubReportVariable) + "=" + std::to_string(kReportFd));
     } else if (batch && request.captureLog) {
         l.out = TStdStream::File;
         l.err = TStdStream::File;

@@ -37,6 +37,12 @@ struct TStartPlan {
     TStringList dosboxConfig;
 };
 
+// The variable of the console stub's environment that names the descriptor
+// of its report pipe. A stub that knows it takes both away from the tool; a
+// stub that does not leaves the shell without a report, and the run's
+// outcome is the stub's exit status.
+inline constexpr const char* kStubReportVariable = "PEMARIS_REPORT_FD";
+
 // A batch file is one whose name ends in ".cmd" (ignoring case).
 bool IsBatchProgram(const std::string& program);
 
@@ -49,10 +55,11 @@ bool IsBatchProgram(const std::string& program);
 //    the working folder (direct runs);
 //  - a tool with captureLog: ">" and "Console.log" follow the parameters, as
 //    the tools' contract says;
-//  - piped: the console stub runs the whole command, input and output on
-//    pipes, and tells a tool that cannot be started on the report pipe
-//    ("--report-fd 3" before the command); direct: input from /dev/null,
-//    output the shell's own.
+//  - piped: the console stub runs the whole command (the stub, the program,
+//    then its parameters), input and output on pipes; the report pipe's
+//    descriptor is named in the stub's environment (kStubReportVariable),
+//    where it tells a tool that cannot be started; direct: input from
+//    /dev/null, output the shell's own.
 TStartPlan PlanToolStart(const TToolStartRequest& request);
 
 // A started tool run: the process, and in piped runs its pipes.
@@ -69,7 +76,9 @@ public:
     int ExitCode() { return Child().ExitCode(); }
     int TermSignal() { return Child().TermSignal(); }
     // Piped runs, once the process has ended: the error number with which
-    // the console stub could not start the tool, 0 when it started it.
+    // the console stub could not start the tool; 0 when it started it, or
+    // when the stub reported nothing (one that knows nothing of the report).
+    // Never waits.
     int StartError();
 
 private:

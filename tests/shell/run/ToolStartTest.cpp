@@ -22,6 +22,9 @@ namespace {
 
 const std::string kFakeTool = std::string(FAKE_TOOLS_DIR) + "/fake_tool";
 const std::string kStub = std::string(PROGRAM_DIR) + "/console_stub";
+// A stub of another installation: it becomes the command, knowing nothing
+// of the report.
+const std::string kPlainStub = std::string(FAKE_TOOLS_DIR) + "/plain_stub";
 
 // An output directory with a one-source document and its input tree.
 struct Job {
@@ -87,13 +90,11 @@ TEST(ToolStartPlan, Table) {
         {"direct", "/t/COBAudit", false, false, "/t/COBAudit", {"last.xml"}, TStdStream::Inherit},
         {"direct with the console log", "/t/COBAudit", true, false, "/t/COBAudit", {"last.xml", ">", "Console.log"},
          TStdStream::Inherit},
-        {"piped", "/t/COBAudit", true, true, "/stub", {"--report-fd", "3", "/t/COBAudit", "last.xml", ">", "Console.log"},
-         TStdStream::Pipe},
+        {"piped", "/t/COBAudit", true, true, "/stub", {"/t/COBAudit", "last.xml", ">", "Console.log"}, TStdStream::Pipe},
         {"batch", "/o/lastbatch.cmd", false, false, "/bin/sh", {"/o/lastbatch.cmd"}, TStdStream::Inherit},
         {"batch into the console log", "/o/LASTBATCH.CMD", true, false, "/bin/sh", {"/o/LASTBATCH.CMD"},
          TStdStream::File},
-        {"piped batch", "/o/lastbatch.cmd", false, true, "/stub", {"--report-fd", "3", "/bin/sh", "/o/lastbatch.cmd"},
-         TStdStream::Pipe},
+        {"piped batch", "/o/lastbatch.cmd", false, true, "/stub", {"/bin/sh", "/o/lastbatch.cmd"}, TStdStream::Pipe},
     };
     for (const auto& c : cases) {
         TToolStartRequest r;
@@ -109,6 +110,9 @@ TEST(ToolStartPlan, Table) {
         EXPECT_EQ(p.launch.in, TStdStream::Null) << c.what;
         EXPECT_EQ(p.piped, c.piped) << c.what;
         EXPECT_EQ(p.launch.reportPipe, c.piped) << c.what;
+        // The stub's command line is the tool's own; the report's descriptor
+        // is named in its environment.
+        EXPECT_EQ(p.launch.env, c.piped ? V{"PEMARIS_REPORT_FD=3"} : V{}) << c.what;
         if (c.out == TStdStream::File) {
             EXPECT_EQ(p.launch.out, TStdStream::File) << c.what;
             EXPECT_EQ(p.launch.err, TStdStream::File) << c.what;
@@ -129,7 +133,7 @@ TEST(ToolStartPlan, DOSBoxGetsExactlyItsSwitchesWhateverTheFlags) {
     } cases[] = {
         {false, false, "/usr/bin/dosbox", dosbox},
         {true, false, "/usr/bin/dosbox", dosbox},
-        {true, true, "/stub", V{"--report-fd", "3", "/usr/bin/dosbox", "-conf", "DOSBox.config", "-noconsole", "-exit"}},
+        {true, true, "/stub", V{"/usr/bin/dosbox", "-conf", "DOSBox.config", "-noconsole", "-exit"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "capture " << c.capture << ", piped " << c.piped);
@@ -232,7 +236,7 @@ TEST(ToolStart, TheStubKeepsArgumentsExitCodeAndOutputAsWritten) {
 
 // The console stub ends as its tool ended, so the shell's own wait status
 // tells an exit code from a signal; a tool it cannot start is told on the
-// report pipe alone, which the tool does not inherit.
+// report pipe alone.
 TEST(ToolStart, TheStubEndsAsItsToolEnded) {
     const struct {
         const char* what;
@@ -246,8 +250,6 @@ TEST(ToolStart, TheStubEndsAsItsToolEnded) {
         {"exit 192", "exit 192", 192, 0, 0, ""},
         {"SIGTERM", "kill -TERM $$", 128 + SIGTERM, SIGTERM, 0, ""},
         {"SIGSEGV", "ulimit -c 0; kill -SEGV $$", 128 + SIGSEGV, SIGSEGV, 0, ""},
-        {"the report descriptor is not passed on",
-         "if [ -e /proc/self/fd/3 ]; then echo inherited; else echo closed; fi", 0, 0, 0, "closed\n"},
         {"no such tool", "", 127, 0, ENOENT, ""},
     };
     for (const auto& c : cases) {
@@ -269,6 +271,74 @@ TEST(ToolStart, TheStubEndsAsItsToolEnded) {
         EXPECT_EQ(run->TermSignal(), c.signal);
         EXPECT_EQ(run->StartError(), c.startError);
         EXPECT_EQ(out, c.output);
+    }
+}
+
+// The report's variable and descriptor are the stub's: the tool it starts
+// sees neither, and keeps the rest of the environment.
+TEST(ToolStart, TheToolGetsNeitherTheReportVariableNorItsDescriptor) {
+    Job job;
+    pemtest::ScopedEnv proc("FAKE_TOOL_PROCLOG", job.dir / "proc.txt");
+    pemtest::ScopedEnv mark("FAKE_TOOL_MARK", "kept");
+    auto r = job.Request();
+    r.piped = true;
+    auto run = Start(r);
+    ASSERT_TRUE(run && run->Piped());
+    Poll(*run);
+    ASSERT_TRUE(run->WaitFor(10000));
+    EXPECT_EQ(run->ExitCode(), 0);
+    const std::string seen = pemtest::ReadFile(job.dir / "proc.txt");
+    EXPECT_NE(seen.find("env FAKE_TOOL_MARK=kept\n"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("PEMARIS_REPORT_FD"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("fd "), std::string::npos) << seen;
+}
+
+// A stub that knows nothing of the report gets the command line a stub is
+// given, the tool and its parameters, and runs it; its exit status is the
+// run's end, and the report it never writes is not waited for, not even
+// while the tool it became holds the report's descriptor.
+TEST(ToolStart, AStubThatKnowsNothingOfTheReportRunsTheCommandAsGiven) {
+    const struct {
+        const char* what;
+        bool toolThere;
+        const char* exit;     // FAKE_TOOL_EXIT
+        const char* waitStop; // FAKE_TOOL_WAIT_STOP_MS
+        int code;
+    } cases[] = {
+        {"a good run", true, nullptr, nullptr, 0},
+        {"exit 7", true, "7", nullptr, 7},
+        {"a tool still running", true, nullptr, "20000", 0},
+        {"no such tool", false, nullptr, nullptr, 127},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job;
+        pemtest::ScopedEnv args("FAKE_TOOL_ARGLOG", job.dir / "args.txt");
+        pemtest::ScopedEnv exit("FAKE_TOOL_EXIT", c.exit ? std::optional<std::string>(c.exit) : std::nullopt);
+        pemtest::ScopedEnv wait("FAKE_TOOL_WAIT_STOP_MS",
+                                c.waitStop ? std::optional<std::string>(c.waitStop) : std::nullopt);
+        const std::string tool = c.toolThere ? kFakeTool : job.dir / "no such tool";
+        auto r = job.Request(tool);
+        r.piped = true;
+        r.consoleStub = kPlainStub;
+        auto run = Start(r);
+        ASSERT_TRUE(run && run->Piped());
+        if (c.waitStop) {
+            for (int i = 0; i < 500 && !fs::exists(job.out + "/Metrics/SRC0001.met"); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const auto before = std::chrono::steady_clock::now();
+            EXPECT_EQ(run->StartError(), 0);
+            EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+            EXPECT_FALSE(run->HasEnded());
+            pemtest::WriteFile(job.out + "/Semaphore.xml", "");
+        }
+        Poll(*run);
+        ASSERT_TRUE(run->WaitFor(10000));
+        EXPECT_EQ(run->ExitCode(), c.code);
+        EXPECT_EQ(run->TermSignal(), 0);
+        EXPECT_EQ(run->StartError(), 0);
+        EXPECT_EQ(pemtest::ReadFile(job.dir / "args.txt"),
+                  c.toolThere ? "[0]=" + kFakeTool + "\n[1]=last.xml\n--\n" : std::string());
     }
 }
 
