@@ -8,6 +8,7 @@
 #include "BaseFileUtils.h"
 #include "CharSet1252.h"
 #include "ControlEvents.h"
+#include "EventPump.h"
 #include "FindDirectoryFrame.h"
 #include "JobFile.h"
 #include "OutputDirRules.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
+#include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -245,26 +247,36 @@ void TfrmPemarisMain::ActRestartProjectExecute(TComponent*) {
         break;
     default: break;
     }
-    // 3.
+    // 3. The bar follows the work, and the window is served by the clock
+    // (every 30 ms), not by the count of files: a slow disk or a long walk
+    // never holds it, and a fast one does not pay for serving it too often.
     struct Progress {
         TfrmPemarisMain* f;
-        int steps = 0;
+        TEventPump pump = TEventPump();
+        int position = 0;
         void Show(int max) {
             f->ProgressBarSources->SetMin(0);
             f->ProgressBarSources->SetMax(max);
-            f->ProgressBarSources->SetPosition(1);
+            f->ProgressBarSources->SetPosition(position = 1);
             f->GroupBoxSlider->SetCaption("");
             f->GroupBoxSlider->SetVisible(true);
         }
         void Step() {
-            f->ProgressBarSources->SetPosition(f->ProgressBarSources->Position() + 1);
-            if (++steps % 512 == 0) Application().ProcessMessages();
+            ++position;
+            Serve();
+        }
+        // The bar is set when the window is served: it is painted no more
+        // often anyway.
+        void Serve() {
+            if (!pump.Due()) return;
+            f->ProgressBarSources->SetPosition(std::min(position, f->ProgressBarSources->Max()));
+            pump.Pump(true);
         }
         ~Progress() { f->GroupBoxSlider->SetVisible(false); }
     } progress{this};
     progress.Show(11);
     // 4., 5.
-    const TResetPlan plan = CollectReset(r, [&] { progress.Step(); });
+    const TResetPlan plan = CollectReset(r, [&] { progress.Step(); }, [&] { progress.Serve(); });
     for (const std::string& folder : plan.leftAlone)
         MyStB->ShowWarning("Reset left " + folder + " alone: it is a link or lies outside the output directory");
     // 2., for kinds 0 and 3: the lists go with the files only once the

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -116,7 +114,8 @@ std::string FolderOf(const std::string& folder) {
 
 } // namespace
 
-TResetPlan CollectReset(const TResetRequest& request, const std::function<void()>& step) {
+TResetPlan CollectReset(const TResetRequest& request, const std::function<void()>& step,
+                        const std::function<void()>& serve) {
     TResetPlan plan;
     plan.refusal = ResetRefusal(request);
     if (!plan.refusal.empty()) return plan;
@@ -133,6 +132,7 @@ TResetPlan CollectReset(const TResetRequest& request, const std::function<void()
     std::vector<std::string> inReport, inOut, inTree;
     TMaskSweep listing;
     listing.countOnly = true;
+    listing.onFile = serve;
     listing.within = r.outputDir;
     if (!r.openJobFile.empty()) listing.keep.push_back(r.openJobFile);
     std::vector<std::string>* lists[] = {&inReport, &inOut, &inTree};
@@ -230,12 +230,9 @@ void ExecuteReset(const TResetPlan& plan, const TResetRequest& r, const std::fun
     auto stepped = [&] {
         if (step) step();
     };
-    for (const std::string& file : plan.files) {
-        ::unlink(Cp1252ToUtf8(file).c_str());
-        stepped();
-    }
     TMaskSweep sweep;
     sweep.within = FolderOf(r.outputDir);
+    sweep.onFile = step;
     if (!r.openJobFile.empty()) sweep.keep.push_back(r.openJobFile);
     ForEachSweep(r, [&](int, const std::string& folder, int levels, const std::string& mask) {
         ProcessFilesByMask(folder, "", levels, mask, sweep);

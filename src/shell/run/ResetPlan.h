@@ -48,18 +48,26 @@ int ResetDepth(int structureLevel);
 // levels), the output directory's own "Module Ranking.txt", "Rule
 // Violations.txt", "last*", product, system and "job_*" files, the result
 // folders' files (depth + 1 levels), then, sorted, any further file the
-// sweeps of ExecuteReset take. step runs after each search.
-TResetPlan CollectReset(const TResetRequest& request, const std::function<void()>& step = {});
+// sweeps of ExecuteReset take. step runs after each search; serve runs for
+// every file the searches meet (a long search on the window's thread serves
+// the window through it).
+TResetPlan CollectReset(const TResetRequest& request, const std::function<void()>& step = {},
+                        const std::function<void()>& serve = {});
 
 // The question before deleting: the count and up to eleven names.
 std::string ResetQuestion(const TResetPlan& plan);
 
-// Deletes the plan's files, then sweeps: the report folder (depth + 5
+// Deletes the plan's files by its sweeps: the report folder (depth + 5
 // levels), the output directory (depth + 2) and the input tree's "SRC####"
 // files (depth + 2), emptied folders included; then creates the output
-// directory again. Files that cannot be deleted stay. step runs after each
-// file and sweep. No sweep starts at a link, below one or outside the
-// output directory. Nothing happens for a refused plan.
+// directory again. The sweeps take exactly the files the plan announced
+// (and any that came since): they delete each folder's files relative to the
+// folder, in the order the file system lists them, as fast as the disk
+// allows, with no path walked again per file and no link followed, even one
+// that took a folder's place after the plan was made. Files that cannot be
+// deleted stay. step runs for each file before it is deleted and after each
+// sweep. No sweep starts at a link, below one or outside the output
+// directory. Nothing happens for a refused plan.
 void ExecuteReset(const TResetPlan& plan, const TResetRequest& request, const std::function<void()>& step = {});
 
 } // namespace pem
