@@ -114,8 +114,7 @@ std::string FolderOf(const std::string& folder) {
 
 } // namespace
 
-TResetPlan CollectReset(const TResetRequest& request, const std::function<void()>& step,
-                        const std::function<void()>& serve) {
+TResetPlan CollectReset(const TResetRequest& request, const std::function<void()>& step) {
     TResetPlan plan;
     plan.refusal = ResetRefusal(request);
     if (!plan.refusal.empty()) return plan;
@@ -132,7 +131,6 @@ TResetPlan CollectReset(const TResetRequest& request, const std::function<void()
     std::vector<std::string> inReport, inOut, inTree;
     TMaskSweep listing;
     listing.countOnly = true;
-    listing.onFile = serve;
     listing.within = r.outputDir;
     if (!r.openJobFile.empty()) listing.keep.push_back(r.openJobFile);
     std::vector<std::string>* lists[] = {&inReport, &inOut, &inTree};

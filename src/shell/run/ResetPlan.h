@@ -4,6 +4,8 @@
 // names every file the deletion takes, the open job file is never among
 // them, and an output directory whose deletion would reach the file
 // system's root, the home folder or the job's own sources is refused.
+// Collecting and deleting share nothing with the window: the window runs
+// them on a thread of their own, so that a slow disk never holds it.
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,11 +50,8 @@ int ResetDepth(int structureLevel);
 // levels), the output directory's own "Module Ranking.txt", "Rule
 // Violations.txt", "last*", product, system and "job_*" files, the result
 // folders' files (depth + 1 levels), then, sorted, any further file the
-// sweeps of ExecuteReset take. step runs after each search; serve runs for
-// every file the searches meet (a long search on the window's thread serves
-// the window through it).
-TResetPlan CollectReset(const TResetRequest& request, const std::function<void()>& step = {},
-                        const std::function<void()>& serve = {});
+// sweeps of ExecuteReset take. step runs after each search.
+TResetPlan CollectReset(const TResetRequest& request, const std::function<void()>& step = {});
 
 // The question before deleting: the count and up to eleven names.
 std::string ResetQuestion(const TResetPlan& plan);
