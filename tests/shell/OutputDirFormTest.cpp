@@ -464,6 +464,7 @@ TEST_F(OutputDirFormTest, ResetKeepsTheWindowAnsweringOnASlowDisk) {
     EXPECT_GE(positions.size(), 10u);
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
     EXPECT_GT(positions.back(), positions.front());
+    EXPECT_EQ(form->ProgressBarSources->Position(), kFiles + 3); // a step per file and per sweep
     // The outcome as on a fast disk: the question, the link left alone with
     // what it points to, nothing left in the output directory.
     const std::string asked = "You are going to reset your job to it's initial state.\r\nYou have  " +
