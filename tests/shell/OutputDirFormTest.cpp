@@ -426,11 +426,12 @@ TEST_F(OutputDirFormTest, ANoToTheResetKeepsTheJobsLists) {
 // between its ticks may exceed 100 ms, while the bar steps through the
 // deletion and the reset ends as it does on a fast disk.
 TEST_F(OutputDirFormTest, ResetKeepsTheWindowAnsweringOnASlowDisk) {
-    if (!pemtest::Preloaded("pemtest_slow_unlink_active")) {
+    if (!pemtest::InPreloadedChild()) {
         const pemtest::ChildRun child = pemtest::RerunThisTestPreloaded(SLOW_UNLINK_LIB, {{"SLOW_UNLINK_US", "2000"}});
         EXPECT_EQ(child.exitCode, 0) << child.output;
         return;
     }
+    ASSERT_TRUE(pemtest::Preloaded("pemtest_slow_unlink_active"));
     StartCob();
     const std::string out = install / "out/COB";
     const std::string elsewhere = install / "elsewhere";

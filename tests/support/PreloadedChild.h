@@ -4,6 +4,7 @@
 // preloaded when a process starts. The test asks whether it is the child; the
 // parent runs the child and checks how it ended.
 #include <cerrno>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -17,6 +18,11 @@ extern char** environ;
 
 namespace pemtest {
 
+constexpr const char* kPreloadedChildVariable = "PEMTEST_PRELOADED_CHILD";
+
+// Whether this process is the child that RerunThisTestPreloaded started.
+inline bool InPreloadedChild() { return std::getenv(kPreloadedChildVariable) != nullptr; }
+
 // Whether the process holds the symbol that the preloaded library exports.
 inline bool Preloaded(const char* symbol) { return ::dlsym(RTLD_DEFAULT, symbol) != nullptr; }
 
@@ -26,7 +32,8 @@ struct ChildRun {
 };
 
 // Runs this test alone in a child process with `library` preloaded and the
-// given environment variables added.
+// given environment variables added; the child's own run is told by
+// InPreloadedChild.
 inline ChildRun RerunThisTestPreloaded(const std::string& library,
                                        const std::vector<std::pair<std::string, std::string>>& env = {}) {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -45,6 +52,7 @@ inline ChildRun RerunThisTestPreloaded(const std::string& library,
     }
     vars.push_back("LD_PRELOAD=" + library);
     vars.push_back("ASAN_OPTIONS=" + asan);
+    vars.push_back(std::string(kPreloadedChildVariable) + "=1");
     for (const auto& [name, value] : env) vars.push_back(name + "=" + value);
     std::vector<char*> envp, argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
     for (std::string& v : vars) envp.push_back(v.data());

@@ -61,9 +61,9 @@ std::string ResetQuestion(const TResetPlan& plan);
 // files (depth + 2), emptied folders included; then creates the output
 // directory again. The sweeps take exactly the files the plan announced
 // (and any that came since): they delete each folder's files relative to the
-// folder, in the order the file system lists them, as fast as the disk
-// allows, with no path walked again per file and no link followed, even one
-// that took a folder's place after the plan was made. Files that cannot be
+// folder, in the order the file system lists them, with no path walked
+// again per file and no link followed, even one that took a folder's place
+// after the plan was made. Files that cannot be
 // deleted stay. step runs for each file before it is deleted and after each
 // sweep. No sweep starts at a link, below one or outside the output
 // directory. Nothing happens for a refused plan.
