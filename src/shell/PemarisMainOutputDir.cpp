@@ -17,9 +17,15 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QEventLoop>
 #include <QMimeData>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace pem {
@@ -54,6 +60,38 @@ bool SameFile(const std::string& a, const std::string& b) {
     struct stat sa {}, sb {};
     return !a.empty() && !b.empty() && ::stat(Cp1252ToUtf8(a).c_str(), &sa) == 0 &&
            ::stat(Cp1252ToUtf8(b).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Runs the work on a thread of its own while the window goes on serving its
+// events: however slow the disk, no file-system call holds the window. The
+// work counts its steps through the function it is given; every 30 ms the
+// bar shows them. Returns when the work has ended; an exception it raised is
+// raised here.
+void RunBesideTheWindow(TProgressBar* bar, const std::function<void(const std::function<void()>& step)>& work) {
+    std::atomic<int> steps{0};
+    std::atomic<bool> ended{false};
+    std::exception_ptr failure;
+    const int first = bar->Position();
+    auto show = [&] { bar->SetPosition(std::min(first + steps.load(std::memory_order_relaxed), bar->Max())); };
+    QEventLoop loop;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, show);
+    clock.start(30);
+    std::thread worker([&] {
+        try {
+            work([&steps] { steps.fetch_add(1, std::memory_order_relaxed); });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        ended = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // A quit that comes before the loop runs is taken when it runs. The loop
+    // also ends when the program is closed; the work is then waited for.
+    if (!ended) loop.exec();
+    worker.join();
+    show();
+    if (failure) std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -245,10 +283,10 @@ void TfrmPemarisMain::ActRestartProjectExecute(TComponent*) {
         break;
     default: break;
     }
-    // 3.
+    // 3. The files are searched and deleted on a thread of their own while
+    // the window is served; the bar shows the steps they have made.
     struct Progress {
         TfrmPemarisMain* f;
-        int steps = 0;
         void Show(int max) {
             f->ProgressBarSources->SetMin(0);
             f->ProgressBarSources->SetMax(max);
@@ -256,15 +294,12 @@ void TfrmPemarisMain::ActRestartProjectExecute(TComponent*) {
             f->GroupBoxSlider->SetCaption("");
             f->GroupBoxSlider->SetVisible(true);
         }
-        void Step() {
-            f->ProgressBarSources->SetPosition(f->ProgressBarSources->Position() + 1);
-            if (++steps % 512 == 0) Application().ProcessMessages();
-        }
         ~Progress() { f->GroupBoxSlider->SetVisible(false); }
     } progress{this};
     progress.Show(11);
     // 4., 5.
-    const TResetPlan plan = CollectReset(r, [&] { progress.Step(); });
+    TResetPlan plan;
+    RunBesideTheWindow(ProgressBarSources, [&](const std::function<void()>& step) { plan = CollectReset(r, step); });
     for (const std::string& folder : plan.leftAlone)
         MyStB->ShowWarning("Reset left " + folder + " alone: it is a link or lies outside the output directory");
     // 2., for kinds 0 and 3: the lists go with the files only once the
@@ -286,7 +321,7 @@ void TfrmPemarisMain::ActRestartProjectExecute(TComponent*) {
     clearLists();
     // 6.
     progress.Show(static_cast<int>(plan.files.size()) + 3);
-    ExecuteReset(plan, r, [&] { progress.Step(); });
+    RunBesideTheWindow(ProgressBarSources, [&](const std::function<void()>& step) { ExecuteReset(plan, r, step); });
 }
 
 } // namespace pem

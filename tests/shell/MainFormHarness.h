@@ -60,6 +60,18 @@ protected:
         return out;
     }
 
+    // The action chosen from the named menu of the window's menu bar, as the
+    // user does: it must be an entry of that menu, shown and enabled.
+    ::testing::AssertionResult ChooseFromMenu(pem::TMenuItem* menu, const char* action) {
+        pem::TAction* a = form->Act(action);
+        if (!menu->actions().contains(a)) return ::testing::AssertionFailure() << action << " is not in the menu";
+        if (!a->Visible() || !a->isEnabled())
+            return ::testing::AssertionFailure() << action << " is not shown or not enabled";
+        a->trigger(); // what choosing the entry does
+        QApplication::processEvents();
+        return ::testing::AssertionSuccess();
+    }
+
     TempDir install;
     // The program makes folders below the user's documents: here, never in
     // the real home.

@@ -5,10 +5,14 @@
 #include "FindDirectoryFrame.h"
 #include "MainFormHarness.h"
 #include "OutputDirRules.h"
+#include "PreloadedChild.h"
 #include "SettingsStore.h"
 #include "UserGestures.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -354,6 +358,33 @@ TEST_F(OutputDirFormTest, ResetStaysInsideTheOutputDirectory) {
                                                        " holds the job's sources (" + install / "sys/c1/COB/c.cbl" + ")"));
 }
 
+// While the question is open, something else replaces a folder of the output
+// directory by a link to a folder elsewhere whose files have the announced
+// names: the deletion that follows the Yes does not go through the link.
+TEST_F(OutputDirFormTest, ResetDoesNotFollowAFolderThatBecameALinkWhileItAsked) {
+    StartCob();
+    const std::string out = install / "out/COB";
+    const std::string elsewhere = install / "elsewhere";
+    for (const char* name : {"/SRC1000.met", "/SRC1001.met"}) {
+        pemtest::WriteFile(out + "/Metrics/C1" + name, "x");
+        pemtest::WriteFile(elsewhere + name, "user");
+    }
+    pemtest::WriteFile(out + "/last.xml", "x");
+    TypeAndLeave(out);
+    dialogs->AnswerMessage(mrYes);
+    dialogs->messageHook = [&](const std::string& text) {
+        if (text.rfind("You are going to reset", 0) != 0) return;
+        fs::rename(out + "/Metrics/C1", install / "moved");
+        fs::create_symlink(elsewhere, out + "/Metrics/C1");
+    };
+    ASSERT_TRUE(ChooseFromMenu(form->File1, "ActRestartProject"));
+    dialogs->messageHook = nullptr;
+    EXPECT_TRUE(fs::exists(elsewhere + "/SRC1000.met"));
+    EXPECT_TRUE(fs::exists(elsewhere + "/SRC1001.met"));
+    EXPECT_TRUE(fs::is_symlink(out + "/Metrics/C1"));
+    EXPECT_FALSE(fs::exists(out + "/last.xml"));
+}
+
 TEST_F(OutputDirFormTest, ResetChecksANameStillBeingTyped) {
     StartCob();
     const std::string out = install / "out/COB";
@@ -388,4 +419,64 @@ TEST_F(OutputDirFormTest, ANoToTheResetKeepsTheJobsLists) {
     EXPECT_FALSE(fs::exists(out + "/Metrics/SRC0001.met"));
     EXPECT_EQ(form->MemoLongextension->Lines().Count(), 0);
     EXPECT_EQ(form->CheckListBoxComponentNames->Count(), 0);
+}
+
+// On a disk where each deletion takes 2 ms, "Reset output" must keep the
+// window answering: a clock on the event loop ticks every 5 ms and no gap
+// between its ticks may exceed 100 ms, while the bar steps through the
+// deletion and the reset ends as it does on a fast disk.
+TEST_F(OutputDirFormTest, ResetKeepsTheWindowAnsweringOnASlowDisk) {
+    if (!pemtest::InPreloadedChild()) {
+        const pemtest::ChildRun child = pemtest::RerunThisTestPreloaded(SLOW_UNLINK_LIB, {{"SLOW_UNLINK_US", "2000"}});
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        return;
+    }
+    ASSERT_TRUE(pemtest::Preloaded("pemtest_slow_unlink_active"));
+    StartCob();
+    const std::string out = install / "out/COB";
+    const std::string elsewhere = install / "elsewhere";
+    constexpr int kFiles = 1200;
+    for (int i = 0; i < kFiles; ++i)
+        pemtest::WriteFile(out + "/Metrics/C" + std::to_string(i / 400) + "/M" + std::to_string(i / 100) + "/SRC" +
+                               std::to_string(1000 + i) + ".met",
+                           "x");
+    pemtest::WriteFile(elsewhere + "/keep.spc", "user");
+    fs::create_symlink(elsewhere, out + "/Specs");
+    TypeAndLeave(out);
+    dialogs->AnswerMessage(mrYes);
+
+    long longest = 0;
+    std::vector<int> positions; // the bar as each tick finds it while it deletes
+    QElapsedTimer sinceTick;
+    QTimer clock;
+    clock.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&clock, &QTimer::timeout, [&] {
+        longest = std::max(longest, static_cast<long>(sinceTick.restart()));
+        TProgressBar* bar = form->ProgressBarSources;
+        if (form->GroupBoxSlider->Visible() && bar->Max() == kFiles + 3) positions.push_back(bar->Position());
+    });
+    clock.start(5);
+    sinceTick.start();
+    ASSERT_TRUE(ChooseFromMenu(form->File1, "ActRestartProject"));
+    longest = std::max(longest, static_cast<long>(sinceTick.elapsed()));
+    clock.stop();
+
+    EXPECT_LE(longest, 100) << "the window went " << longest << " ms without serving its events";
+    EXPECT_GE(positions.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_GT(positions.back(), positions.front());
+    EXPECT_EQ(form->ProgressBarSources->Position(), kFiles + 3); // a step per file and per sweep
+    // The outcome as on a fast disk: the question, the link left alone with
+    // what it points to, nothing left in the output directory.
+    const std::string asked = "You are going to reset your job to it's initial state.\r\nYou have  " +
+                              std::to_string(kFiles) + " files";
+    const auto& shown = dialogs->Messages();
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [&](const std::string& m) { return m.rfind(asked, 0) == 0; }),
+              1);
+    EXPECT_TRUE(recorder.Has(TStatusRecord::Warning, "Reset left " + out + "/Specs alone: it is a link or lies "
+                                                                           "outside the output directory"));
+    EXPECT_TRUE(fs::exists(elsewhere + "/keep.spc"));
+    EXPECT_FALSE(fs::exists(out + "/Metrics"));
+    EXPECT_TRUE(fs::is_directory(out));
+    EXPECT_FALSE(form->GroupBoxSlider->Visible());
 }

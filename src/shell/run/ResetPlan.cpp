@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -230,12 +228,9 @@ void ExecuteReset(const TResetPlan& plan, const TResetRequest& r, const std::fun
     auto stepped = [&] {
         if (step) step();
     };
-    for (const std::string& file : plan.files) {
-        ::unlink(Cp1252ToUtf8(file).c_str());
-        stepped();
-    }
     TMaskSweep sweep;
     sweep.within = FolderOf(r.outputDir);
+    sweep.onFile = step;
     if (!r.openJobFile.empty()) sweep.keep.push_back(r.openJobFile);
     ForEachSweep(r, [&](int, const std::string& folder, int levels, const std::string& mask) {
         ProcessFilesByMask(folder, "", levels, mask, sweep);

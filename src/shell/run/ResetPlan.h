@@ -4,6 +4,8 @@
 // names every file the deletion takes, the open job file is never among
 // them, and an output directory whose deletion would reach the file
 // system's root, the home folder or the job's own sources is refused.
+// Collecting and deleting share nothing with the window: the window runs
+// them on a thread of their own, so that a slow disk never holds it.
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,12 +56,17 @@ TResetPlan CollectReset(const TResetRequest& request, const std::function<void()
 // The question before deleting: the count and up to eleven names.
 std::string ResetQuestion(const TResetPlan& plan);
 
-// Deletes the plan's files, then sweeps: the report folder (depth + 5
+// Deletes the plan's files by its sweeps: the report folder (depth + 5
 // levels), the output directory (depth + 2) and the input tree's "SRC####"
 // files (depth + 2), emptied folders included; then creates the output
-// directory again. Files that cannot be deleted stay. step runs after each
-// file and sweep. No sweep starts at a link, below one or outside the
-// output directory. Nothing happens for a refused plan.
+// directory again. The sweeps take exactly the files the plan announced
+// (and any that came since): they delete each folder's files relative to the
+// folder, in the order the file system lists them, with no path walked
+// again per file and no link followed, even one that took a folder's place
+// after the plan was made. Files that cannot be
+// deleted stay. step runs for each file before it is deleted and after each
+// sweep. No sweep starts at a link, below one or outside the output
+// directory. Nothing happens for a refused plan.
 void ExecuteReset(const TResetPlan& plan, const TResetRequest& request, const std::function<void()>& step = {});
 
 } // namespace pem
