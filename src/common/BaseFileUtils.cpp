@@ -1,13 +1,11 @@
 #include "BaseFileUtils.h"
 
 #include "CharSet1252.h"
-#include "FileDescriptor.h"
 #include "SafeFiles.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
 #include <pwd.h>
 #include <sstream>
@@ -53,8 +51,6 @@ std::string ExtractName(const std::string& path) {
     auto p = path.find_last_of('/');
     return p == std::string::npos ? path : path.substr(p + 1);
 }
-
-using Fd = TFileDescriptor;
 
 bool IsReadOnly(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 

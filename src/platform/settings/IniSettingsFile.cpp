@@ -240,9 +240,8 @@ bool IniSettingsFile::Save() {
     }
     std::error_code ec;
     fs::create_directories(fs::path(path_).parent_path(), ec);
-    const std::string shown = Utf8ToCp1252(path_);
     try {
-        ReplaceFileText(path_, text, shown);
+        ReplaceFileText(path_, text, Utf8ToCp1252(path_));
     } catch (const EFileError& e) {
         // Told once, not at every value that follows; the file stays as it
         // was and the values live on in memory, saved with the next change
