@@ -22,7 +22,8 @@
 //  and while the run finishes, is how long the window went without serving
 //  events. Console.log is checked to hold every line.
 //  4. The headless "-AutoRun=Anal" run as a process of its own, start-up and
-//     exit included, in turns with the tool alone.
+//     exit included. Its own time is the whole process less the tool alone;
+//     it is compared with "cp -r" of the sources, run in turns with it.
 //
 // "The tool alone" runs each time in a fresh copy of the output directory as
 // the preparation left it (before any tool wrote results there), with its
@@ -39,11 +40,9 @@
 //    results (within 1.5x of a rename() loop over as many files, tool_bench's
 //    goal), each about a cp -r's worth of file-system work; the parameter
 //    document and the logs add little;
-//  - the headless run's own time as a process exceeds the window run's own
-//    time by at most 1.5x the program's start with the job to its first
-//    paint (timed after each headless run): it does the same run, and
-//    besides starts the program with the job, saves the job after the run
-//    and exits; the half start is room for the save and the exit.
+//  - the headless run's own time as a process within 3x of cp -r of the
+//    sources, as the window run's: it does the same run, and besides starts
+//    the program with the job, saves the job after the run and exits.
 // The phases' times and the tool's are shown as information.
 #include "DialogService.h"
 #include "FindDirectoryFrame.h"
@@ -70,8 +69,7 @@ using namespace pem;
 namespace {
 
 constexpr double kGapGoalMs = 100;
-constexpr double kOwnTimeGoal = 3;       // x cp -r
-constexpr double kProcessExtraGoal = 1.5; // x the start with the job
+constexpr double kOwnTimeGoal = 3; // x cp -r, for the window's run and the headless one
 
 void WriteFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
@@ -370,40 +368,24 @@ int main(int argc, char** argv) {
             ok = false;
         }
     };
-    // The program started with the job until its first paint, with nothing
-    // run: what the headless run does besides the window's run (but for the
-    // job's save after the run and the exit). Taken after each timed
-    // headless run, so that both meet the same load.
-    Times starts;
-    auto startOnly = [&] {
-        const std::string cmd = "PEMARIS_BENCH_EXIT_AT_FIRST_PAINT=1 '" + root + "/Tools/Korvex' -Root '" + root +
-                                "/Tools' -Proj '" + job + "' > /dev/null 2>&1";
-        if (const int rc = std::system(cmd.c_str()); rc != 0) {
-            std::printf("the start with the job ended with %d\n", rc);
-            ok = false;
-        }
-    };
-    const auto [procs, alone] = RunBoth(
-        runs,
-        [&] {
-            freshOutput();
-            freshCopy();
-        },
-        autoRun, toolRun,
+    // The tool alone after each headless run, as after each window run.
+    tool.t.clear();
+    const auto [procs, cpsHeadless] = RunBoth(
+        runs, freshOutput, autoRun, cp,
         [&] {
             checkResults("automatic run");
-            starts.t.push_back(Seconds(startOnly));
+            toolAlone();
         },
-        checkTool);
+        checkCp);
     Times procOwn;
-    for (size_t i = 0; i < procs.t.size(); ++i) procOwn.t.push_back(procs.t[i] - alone.t[i]);
-    std::printf("4. headless -AutoRun=Anal as a process (the times as information, judged below)\n  ");
-    PrintLine("whole run:", procs, "the tool alone", alone);
-    std::printf("  the shell's own time %.3f s (%.3f..%.3f)\n", procOwn.Median(), procOwn.Min(), procOwn.Max());
-    std::printf("  the start with the job to its first paint %.3f s (%.3f..%.3f)\n", starts.Median(), starts.Min(),
-                starts.Max());
-    JudgeFigure("  the shell's own time as a process less the window run's, against the start",
-                (procOwn.Median() - own.Median()) / starts.Median(), "x", kProcessExtraGoal);
+    for (size_t i = 0; i < procs.t.size(); ++i) procOwn.t.push_back(procs.t[i] - tool.t[i]);
+    std::printf("4. headless -AutoRun=Anal as a process (the times as information, judged below)\n");
+    std::printf("  whole run %.3f s (%.3f..%.3f)\n", procs.Median(), procs.Min(), procs.Max());
+    std::printf("  the tool alone %.3f s (%.3f..%.3f)\n", tool.Median(), tool.Min(), tool.Max());
+    std::printf("  ");
+    PrintLine("shell's own time:", procOwn, "cp -r", cpsHeadless);
+    JudgeFigure("  headless shell's own time, ratio of medians to cp -r", procOwn.Median() / cpsHeadless.Median(), "x",
+                kOwnTimeGoal);
 
     std::printf("%s\n", ok ? "results checked" : "RESULTS DIFFER");
     if (std::getenv("RUN_BENCH_KEEP")) std::printf("kept %s\n", root.c_str());

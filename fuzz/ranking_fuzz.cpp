@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -15,7 +16,6 @@
 #include "DefiRanking.h"
 #include "Exceptions.h"
 #include "ModuleRanking.h"
-#include "RankingText.h"
 #include "StringList.h"
 #include "TestPlan.h"
 
@@ -33,9 +33,14 @@ const std::string& Folder() {
     return folder;
 }
 
+// A plain write: the fixtures are the target's own scratch files, and a
+// replacement synced to disk for every input would cost most of the run.
 std::string Write(const std::string& name, const std::string& text) {
     const std::string path = Folder() + name;
-    pem::WriteLinesLF(path, {text});
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text << '\n';
+    out.close();
+    if (!out) std::abort(); // without its file the input would test nothing
     return path;
 }
 

@@ -1,13 +1,11 @@
 #include "BaseFileUtils.h"
 
 #include "CharSet1252.h"
-#include "FileDescriptor.h"
 #include "SafeFiles.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
 #include <pwd.h>
 #include <sstream>
@@ -53,8 +51,6 @@ std::string ExtractName(const std::string& path) {
     auto p = path.find_last_of('/');
     return p == std::string::npos ? path : path.substr(p + 1);
 }
-
-using Fd = TFileDescriptor;
 
 bool IsReadOnly(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
@@ -145,31 +141,14 @@ void CopyFileBlocks(const std::string& source, const std::string& destination) {
     if (::stat(OnDisk(dest).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         dest = IncludeTrailingSeparator(dest, '/') + ExtractName(source);
 
-    // Only a regular file is copied, and nothing waits for the writer of a
-    // FIFO.
-    Fd in(OpenRegularFileOrRaise(OnDisk(source), source));
-    struct stat srcSt {};
-    if (::fstat(in.get(), &srcSt) != 0) throw EFileError("Can not open file " + source);
-
-    // Opening the destination truncates it, so a copy onto the same file
-    // (by the same name, a link or another path) would destroy the data.
-    struct stat dstSt {};
-    if (::stat(OnDisk(dest).c_str(), &dstSt) == 0 && dstSt.st_dev == srcSt.st_dev &&
-        dstSt.st_ino == srcSt.st_ino)
+    // A copy of a file over its own name (or another hard link of it) is
+    // refused, as a copy in place would have destroyed it. A link in the
+    // destination's place is not the file: it is replaced like any other.
+    struct stat srcSt {}, dstSt {};
+    if (::stat(OnDisk(source).c_str(), &srcSt) == 0 && ::lstat(OnDisk(dest).c_str(), &dstSt) == 0 &&
+        dstSt.st_dev == srcSt.st_dev && dstSt.st_ino == srcSt.st_ino)
         throw EFileError("Can not copy file " + source + " onto itself");
-
-    // O_NONBLOCK: a FIFO without a reader is refused instead of waited for.
-    Fd out(::open(OnDisk(dest).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
-    if (out.get() < 0) throw EFileError("Can not create file " + dest);
-    if (const int fl = ::fcntl(out.get(), F_GETFL); fl >= 0) ::fcntl(out.get(), F_SETFL, fl & ~O_NONBLOCK);
-    ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-
-    switch (CopyFileData(in.get(), out.get(), kCopyBlockSize)) {
-    case TCopyStatus::ReadFailed: throw EFileError("Can not read file " + source);
-    case TCopyStatus::WriteFailed: throw EFileError("Can not write file " + dest);
-    case TCopyStatus::Ok: break;
-    }
-    if (!out.Close()) throw EFileError("Can not write file " + dest);
+    CopyToOwnFile(OnDisk(source), OnDisk(dest), source, dest);
 }
 
 void MoveFileOrCopy(const std::string& source, const std::string& destination) {
@@ -181,10 +160,7 @@ void MoveFileOrCopy(const std::string& source, const std::string& destination) {
     // The copy stands in for the rename, so it takes the destination's place
     // as the rename would: whole or not at all, replacing a link found there
     // instead of writing through it.
-    struct stat dst {};
-    if (::stat(OnDisk(dest).c_str(), &dst) == 0 && S_ISDIR(dst.st_mode))
-        dest = IncludeTrailingSeparator(dest, '/') + ExtractName(source);
-    CopyToOwnFile(OnDisk(source), OnDisk(dest), source, dest);
+    CopyFileBlocks(source, dest);
     ::unlink(OnDisk(source).c_str());
 }
 

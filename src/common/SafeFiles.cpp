@@ -286,12 +286,10 @@ bool IsRegularFile(const std::string& path) {
 
 TReadStatus TryReadRegularFile(const std::string& path, std::string& content, std::uint64_t maxBytes) {
     content.clear();
-    // O_NONBLOCK: opening a FIFO without a writer would wait for one.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!fd.ok()) return errno == ENOENT || errno == ENOTDIR ? TReadStatus::Missing : TReadStatus::Unreadable;
+    TReadStatus status = TReadStatus::Ok;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return TReadStatus::Unreadable;
-    if (!S_ISREG(st.st_mode)) return TReadStatus::NotRegular;
+    Fd fd(OpenRegularFileAt(AT_FDCWD, path, status, &st));
+    if (!fd.ok()) return status;
     if (maxBytes && static_cast<std::uint64_t>(st.st_size) > maxBytes) return TReadStatus::TooLarge;
     content.reserve(static_cast<std::size_t>(st.st_size));
     if (!ReadAll(fd.get(), content, maxBytes)) {

@@ -104,12 +104,20 @@ struct DirEntry {
     bool folder;
 };
 
+// A file the search skips because its path does not fit the code page.
+void TellUnfit(const SearchFilter& filter, const std::string& pathOnDisk) {
+    if (filter.unfit) filter.unfit->push_back(pathOnDisk);
+    else std::fprintf(stderr, "Skipped a name Windows-1252 cannot hold: %s\n", pathOnDisk.c_str());
+}
+
 // Walks one folder. folder8 and folderDisk hold the folder's path with a
 // trailing "/" in both encodings; they are extended for sub-folders and
 // restored on return. No descriptor stays open while sub-folders are
-// searched, so deep trees cannot run out of them.
+// searched, so deep trees cannot run out of them. Below a folder whose name
+// the code page cannot hold (unfitOnly) nothing can be listed: every file
+// the filter passes there is told of as skipped instead.
 void Walk(const SearchFilter& filter, std::string& folder8, std::string& folderDisk, int depth,
-          bool followLink, TStringList& list) {
+          bool followLink, TStringList& list, bool unfitOnly = false) {
     if (depth == 0) return;
     int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
     int fd = ::open(folderDisk.empty() ? "." : folderDisk.c_str(), flags);
@@ -123,6 +131,7 @@ void Walk(const SearchFilter& filter, std::string& folder8, std::string& folderD
     arena.reserve(4096);
     std::vector<DirEntry> entries;
     entries.reserve(128);
+    std::vector<std::string> unfitFiles, unfitFolders; // names on disk
     while (const dirent* de = ::readdir(dir)) {
         const char* name = de->d_name;
         if (name[0] == '.') continue;  // ".", ".." and hidden entries
@@ -156,6 +165,10 @@ void Walk(const SearchFilter& filter, std::string& folder8, std::string& folderD
             continue;  // devices, pipes, sockets
         }
         const std::size_t len = std::strlen(name);
+        if (unfitOnly) {
+            (folder ? unfitFolders : unfitFiles).emplace_back(name, len);
+            continue;
+        }
         const auto at = static_cast<std::uint32_t>(arena.size());
         if (IsAscii(name, len)) {
             arena.append(name, len);
@@ -165,13 +178,9 @@ void Walk(const SearchFilter& filter, std::string& folder8, std::string& folderD
         bool ok = true;
         std::string name8 = Utf8ToCp1252(std::string_view(name, len), &ok);
         if (!ok) {
-            // Told of only where the search would have taken it: a folder,
-            // or a file the filter passes.
-            if (filter.unfit) {
-                if (folder || FilePasses(filter, std::string_view(name, len))) filter.unfit->push_back(folderDisk + name);
-            }
-            else
-                std::fprintf(stderr, "Skipped a name Windows-1252 cannot hold: %s%s\n", folderDisk.c_str(), name);
+            // Told of only where the search would have taken it: a file the
+            // filter passes, here or below such a folder.
+            (folder ? unfitFolders : unfitFiles).emplace_back(name, len);
             continue;
         }
         arena.append(name8).append(name, len);
@@ -204,6 +213,17 @@ void Walk(const SearchFilter& filter, std::string& folder8, std::string& folderD
             else
                 list.Items().push_back({std::move(path), nullptr});
         }
+    }
+    std::sort(unfitFiles.begin(), unfitFiles.end());
+    for (const std::string& name : unfitFiles)
+        if (FilePasses(filter, name)) TellUnfit(filter, folderDisk + name);
+    if (depth == 1) return;
+    std::sort(unfitFolders.begin(), unfitFolders.end());
+    for (const std::string& name : unfitFolders) {
+        const std::size_t lenDisk = folderDisk.size();
+        folderDisk.append(name) += '/';
+        Walk(filter, folder8, folderDisk, depth - 1, false, list, true);
+        folderDisk.resize(lenDisk);
     }
 }
 
@@ -509,10 +529,10 @@ void FindFilesRecursive(const std::string& baseFolder, const std::string& subFol
     SearchFilesInTree(baseFolder, subFolder, "", -1, list, extensions, unfit);
 }
 
-void SearchFilesInTree(const std::string& baseFolder, const std::string& subFolder,
-                       const std::string& nameMask, int depth, TStringList& list,
-                       const std::string& extensions, std::vector<std::string>* unfit) {
-    if (depth == 0) return;
+namespace {
+
+SearchFilter PrepareFilter(const std::string& nameMask, const std::string& extensions,
+                           std::vector<std::string>* unfit) {
     SearchFilter filter;
     filter.unfit = unfit;
     filter.extensions = AsciiLowerCase(extensions + ";");
@@ -526,10 +546,28 @@ void SearchFilesInTree(const std::string& baseFolder, const std::string& subFold
         if (filter.starBack && !mask.empty()) mask.pop_back();
     }
     filter.mask = AsciiUpperCase(mask);
+    return filter;
+}
 
+} // namespace
+
+void SearchFilesInTree(const std::string& baseFolder, const std::string& subFolder,
+                       const std::string& nameMask, int depth, TStringList& list,
+                       const std::string& extensions, std::vector<std::string>* unfit) {
+    if (depth == 0) return;
+    const SearchFilter filter = PrepareFilter(nameMask, extensions, unfit);
     std::string folder8 = WithSlash(WithSlash(baseFolder) + subFolder);
     std::string folderDisk = Cp1252ToUtf8(folder8);
     Walk(filter, folder8, folderDisk, depth, true, list);
+}
+
+void FindUnfitFilesBelow(const std::string& folderOnDisk, const std::string& extensions,
+                         std::vector<std::string>& unfit) {
+    const SearchFilter filter = PrepareFilter("", extensions, &unfit);
+    std::string folder8;
+    std::string folderDisk = WithSlash(folderOnDisk);
+    TStringList none;
+    Walk(filter, folder8, folderDisk, -1, true, none, true);
 }
 
 bool MatchWildMask(const std::string& name, const std::string& mask, bool prefixOnly) {

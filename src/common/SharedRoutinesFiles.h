@@ -26,12 +26,21 @@ void FindFilesRecursive(const std::string& baseFolder, const std::string& subFol
 //    0 nothing.
 // Hidden entries (names starting with ".") are not found and symbolic links
 // to folders are not followed. Each folder's entries are taken in byte order
-// of their names, files and the results of sub-folders interleaved. Names
-// that Windows-1252 cannot hold (or that are no UTF-8) are skipped: their
-// paths on disk go to unfit when it is given, else a warning to stderr.
+// of their names, files and the results of sub-folders interleaved. A file
+// whose path Windows-1252 cannot hold (its own name, or the name of a folder
+// above it within the depth; or a name that is no UTF-8) is skipped: when
+// the search would have taken it, its path on disk goes to unfit when that
+// is given, else a warning to stderr. A folder is never told of itself: one
+// without such files gives nothing.
 void SearchFilesInTree(const std::string& baseFolder, const std::string& subFolder,
                        const std::string& nameMask, int depth, TStringList& list,
                        const std::string& extensions, std::vector<std::string>* unfit = nullptr);
+
+// The files the search skips below a folder whose own name Windows-1252
+// cannot hold (named here as on disk, UTF-8): the paths on disk of every
+// file below it, at any depth, that the extension list passes.
+void FindUnfitFilesBelow(const std::string& folderOnDisk, const std::string& extensions,
+                         std::vector<std::string>& unfit);
 
 // Both upper-cased; each mask position needs a character of the name: equal
 // characters match, "#" a digit, "?" anything. Without prefixOnly the name

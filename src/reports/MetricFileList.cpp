@@ -1,12 +1,11 @@
 #include "MetricFileList.h"
 
 #include "BaseFileUtils.h"
+#include "FileDescriptor.h"
 #include "SafeFiles.h"
 #include "SharedRoutinesCommon.h"
 
 #include <algorithm>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pem {
@@ -76,22 +75,16 @@ TMetricFileHeader ParseMetricFileHeader(const std::vector<std::string>& lines) {
 TMetricFileHeader ReadMetricFileHeader(const std::string& fileName) {
     // Only a regular file is read (a FIFO would wait), and only as far as
     // its first lines.
-    const int fd = ::open(Cp1252ToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return {};
-    struct stat st {};
+    TReadStatus status = TReadStatus::Ok;
+    const TFileDescriptor fd(OpenRegularFile(Cp1252ToUtf8(fileName), status));
+    if (!fd.ok()) return {};
     std::string head;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char buf[8192];
-        while (std::count(head.begin(), head.end(), '\n') < kHeadLines) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n <= 0) break;
-            head.append(buf, static_cast<size_t>(n));
-        }
-    } else {
-        ::close(fd);
-        return {};
+    char buf[8192];
+    while (std::count(head.begin(), head.end(), '\n') < kHeadLines) {
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n <= 0) break;
+        head.append(buf, static_cast<size_t>(n));
     }
-    ::close(fd);
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < head.size() && static_cast<int>(lines.size()) < kHeadLines) {

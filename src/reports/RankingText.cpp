@@ -18,12 +18,11 @@
 namespace pem {
 
 void ReadFileInto(const std::string& fileName, std::string& bytes) {
-    // O_NONBLOCK: a FIFO in the file's place would wait for a writer in the
-    // open; it is refused below, as any file that is not a regular one.
-    TFileDescriptor in(::open(Cp1252ToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    // Only a regular file is read; a FIFO is refused without waiting.
+    TReadStatus status = TReadStatus::Ok;
     struct stat st {};
-    if (in.get() < 0 || ::fstat(in.get(), &st) != 0) throw EFileError("Can not open file " + fileName);
-    if (!S_ISREG(st.st_mode)) throw EFileError(ReadFailureMessage(TReadStatus::NotRegular, fileName));
+    TFileDescriptor in(OpenRegularFileAt(AT_FDCWD, Cp1252ToUtf8(fileName), status, &st));
+    if (!in.ok()) throw EFileError(ReadFailureMessage(status, fileName));
     // The size known beforehand and a block more, to see the end at once; a
     // file that grows meanwhile is read on until its end.
     const size_t want = (st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0) + 4096;

@@ -162,7 +162,12 @@ void TfrmPemarisMain::ShowStandingWarning() {
 void TfrmPemarisMain::RouteSettingsWarnings() {
     SettingsWarningProc = [](const std::string& text) {
         DefaultSettingsWarning(text);
-        if (TfrmPemarisMain* f = MainForm()) f->AddStandingWarning(text);
+        if (TfrmPemarisMain* f = MainForm()) {
+            // Shown now, and again whenever the bar is cleared by a language
+            // selection.
+            f->AddStandingWarning(text);
+            f->ShowStandingWarning();
+        }
     };
 }
 

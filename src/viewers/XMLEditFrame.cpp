@@ -99,6 +99,7 @@ TFrameXMLEdit::TFrameXMLEdit(TComponent* owner, QWidget* parent, const std::stri
     }
     BitBtnSave->SetAction(ActSaveModifications);
     BitBtnCancel->SetAction(ActCancel);
+    HoldButtonPlaces();
     PopupMenuXMLEditor = new TMenuItem(this, this, "PopupMenuXMLEditor", "");
     PopupMenuXMLEditor->addAction(ActSaveModifications);
     PopupMenuXMLEditor->addAction(ActCancel);
@@ -145,6 +146,27 @@ TFrameXMLEdit::TFrameXMLEdit(TComponent* owner, QWidget* parent, const std::stri
 
     ActSaveModifications->OnExecute = [this](TComponent* s) { ActSaveModificationsExecute(s); };
     ActCancel->OnExecute = [this](TComponent* s) { ActCancelExecute(s); };
+}
+
+void TFrameXMLEdit::HoldButtonPlaces() {
+    // The close button's caption grows at the first edit ("Cancel editing
+    // and close editor page"); in the right-aligned row a growing button
+    // would push Save from under the pointer. It is as wide as its longer
+    // caption from the start.
+    const QString shown = BitBtnCancel->text();
+    int width = 0;
+    for (const char* caption : {kCloseCaption, kCancelCaption}) {
+        BitBtnCancel->setText(QString::fromLatin1(caption));
+        width = std::max(width, BitBtnCancel->sizeHint().width());
+    }
+    BitBtnCancel->setText(shown);
+    BitBtnCancel->setMinimumWidth(width);
+}
+
+void TFrameXMLEdit::changeEvent(QEvent* e) {
+    TFrame::changeEvent(e);
+    // Another font or style gives the captions other widths.
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) HoldButtonPlaces();
 }
 
 TFrameXMLEdit::~TFrameXMLEdit() {

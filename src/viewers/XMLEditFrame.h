@@ -150,9 +150,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     friend class TXMLRowView;
+    // Keeps the buttons of the bottom row in their places when a caption
+    // changes.
+    void HoldButtonPlaces();
     int RowOf(const TComponent* edit) const;
     // Stores what the edit holds into the document; false when nothing was
     // stored (the number did not convert).

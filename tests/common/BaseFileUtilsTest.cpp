@@ -50,8 +50,8 @@ using pemtest::ScopedEnv;
 
 TEST(CopyFileBlocks, CopiesWholeFilesAroundBlockBoundaries) {
     TempDir dir;
-    const std::size_t sizes[] = {0, 1, 8191, 8192, 8193, kCopyBlockSize - 1, kCopyBlockSize,
-                                 kCopyBlockSize + 1, 3 * kCopyBlockSize};
+    const std::size_t block = 256 * 1024; // where the kernel cannot copy, blocks of this size
+    const std::size_t sizes[] = {0, 1, 8191, 8192, 8193, block - 1, block, block + 1, 3 * block};
     for (std::size_t n : sizes) {
         const std::string data = Pattern(n);
         WriteFile(dir / "src.bin", data);
@@ -98,16 +98,37 @@ TEST(CopyFileBlocks, FailuresRaiseFileErrorsNamingTheFile) {
     EXPECT_FALSE(fs::exists(dir / "x.txt"));
 }
 
-// A full disk must not pass for a finished copy.
-TEST(CopyFileBlocks, FullDiskRaisesWriteError) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+// A full disk must not pass for a finished copy, nor cut the file it was to
+// replace: the old destination stays byte for byte, and no copy is left
+// beside it.
+TEST(CopyFileBlocks, FullDiskRaisesWriteErrorAndLeavesTheOldDestination) {
     TempDir dir;
     WriteFile(dir / "a.bin", Pattern(100000));
-    EXPECT_EQ(FileErrorOf([&] { CopyFileBlocks(dir / "a.bin", "/dev/full"); }), "Can not write file /dev/full");
+    WriteFile(dir / "out/b.bin", "the old destination");
+    {
+        pemtest::FileSizeLimit disk(4096);
+        EXPECT_EQ(FileErrorOf([&] { CopyFileBlocks(dir / "a.bin", dir / "out/b.bin"); }),
+                  "Can not write file " + (dir / "out/b.bin"));
+    }
+    EXPECT_EQ(ReadFile(dir / "out/b.bin"), "the old destination");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), {}), 1);
 }
 
-// Opening the destination would empty the source: refused, data intact,
-// whatever name leads to the same file.
+// A link in the destination's place is replaced by the copy; what it points
+// to is neither followed nor touched.
+TEST(CopyFileBlocks, ALinkInTheDestinationsPlaceIsReplacedNotFollowed) {
+    TempDir dir;
+    WriteFile(dir / "a.txt", "new");
+    WriteFile(dir / "outside.txt", "keep me");
+    fs::create_symlink(dir / "outside.txt", dir / "b.txt");
+    CopyFileBlocks(dir / "a.txt", dir / "b.txt");
+    EXPECT_FALSE(fs::is_symlink(dir / "b.txt"));
+    EXPECT_EQ(ReadFile(dir / "b.txt"), "new");
+    EXPECT_EQ(ReadFile(dir / "outside.txt"), "keep me");
+}
+
+// A copy over the file's own name, or over another hard link of it, is
+// refused and leaves the data.
 TEST(CopyFileBlocks, CopyOntoItselfIsRefusedAndLeavesTheFile) {
     TempDir dir;
     const std::string data = Pattern(20000);
@@ -115,8 +136,7 @@ TEST(CopyFileBlocks, CopyOntoItselfIsRefusedAndLeavesTheFile) {
     fs::create_directory(dir / "sub");
     fs::create_symlink(dir / "a.bin", dir / "link.bin");
     fs::create_hard_link(dir / "a.bin", dir / "hard.bin");
-    const std::string sameFiles[] = {dir / "a.bin", dir / "sub/../a.bin", dir / "link.bin", dir / "hard.bin",
-                                     dir.Path()};
+    const std::string sameFiles[] = {dir / "a.bin", dir / "sub/../a.bin", dir / "hard.bin", dir.Path()};
     for (const auto& dest : sameFiles) {
         EXPECT_EQ(FileErrorOf([&] { CopyFileBlocks(dir / "a.bin", dest); }),
                   "Can not copy file " + (dir / "a.bin") + " onto itself")
@@ -138,7 +158,7 @@ TEST(CopyFileBlocks, AFifoAtEitherEndIsRefusedWithoutWaiting) {
     EXPECT_EQ(FileErrorOf([&] { CopyFileBlocks(dir / "in.pipe", dir / "out.txt"); }),
               "Can not open file " + (dir / "in.pipe") + ": not a regular file");
     EXPECT_EQ(FileErrorOf([&] { CopyFileBlocks(dir / "a.txt", dir / "out.pipe"); }),
-              "Can not create file " + (dir / "out.pipe"));
+              "Can not create file " + (dir / "out.pipe") + ": not a regular file");
     EXPECT_FALSE(source.Done()) << "the copy waited for a writer";
     EXPECT_FALSE(dest.Done()) << "the copy waited for a reader";
     EXPECT_FALSE(fs::exists(dir / "out.txt"));

@@ -139,16 +139,36 @@ TEST(FileSearch, BaseFolderGivenAsLinkIsSearched) {
     EXPECT_EQ(Relative(list, dir / "via"), (Names{"a.xml"}));
 }
 
-// File names are UTF-8 on disk; a name Windows-1252 cannot hold is skipped,
-// the others arrive in 8-bit form.
+// File names are UTF-8 on disk; a file whose path Windows-1252 cannot hold
+// is skipped, the others arrive in 8-bit form. The skipped files the search
+// would have taken are told of, each by its path on disk, those below a
+// folder of such a name too; folders themselves never are.
 TEST(FileSearch, NamesOutsideTheCodePageAreSkipped) {
     pemtest::TempDir dir;
-    pemtest::WriteFile(dir / "\xE6\x97\xA5\xE6\x9C\xAC.xml", "jp");
-    pemtest::WriteFile(dir / "\xE2\x82\xAC uro.xml", "euro");
-    pemtest::WriteFile(dir / "\xE6\x97\xA5/inside.xml", "jp folder");
-    TStringList list;
-    FindFilesRecursive(dir.Path(), "", ".xml;", list);
-    EXPECT_EQ(Relative(list, dir.Path()), (Names{"\x80 uro.xml"}));
+    const std::string jp = "\xE6\x97\xA5";
+    for (const std::string& f : {jp + "b.xml", std::string("\xE2\x82\xAC uro.xml"), jp + "/inside.xml",
+                                 jp + "/deeper/" + jp + ".xml", jp + "/notes.txt", "docs/" + jp + "/notes.txt"})
+        pemtest::WriteFile(dir / f, "x");
+    const struct {
+        int depth;
+        Names unfit;
+    } cases[] = {
+        {-1, {jp + "b.xml", jp + "/inside.xml", jp + "/deeper/" + jp + ".xml"}},
+        {2, {jp + "b.xml", jp + "/inside.xml"}},
+        {1, {jp + "b.xml"}},
+    };
+    for (const auto& c : cases) {
+        TStringList list;
+        std::vector<std::string> unfit;
+        SearchFilesInTree(dir.Path(), "", "", c.depth, list, ".xml;", &unfit);
+        EXPECT_EQ(Relative(list, dir.Path()), (Names{"\x80 uro.xml"})) << c.depth;
+        for (std::string& u : unfit) u = u.substr(dir.Path().size() + 1);
+        EXPECT_EQ(unfit, c.unfit) << c.depth;
+    }
+    // Below a folder named so, given as it is on disk.
+    std::vector<std::string> below;
+    FindUnfitFilesBelow(dir / jp, ".xml", below);
+    EXPECT_EQ(below, (Names{dir / (jp + "/inside.xml"), dir / (jp + "/deeper/" + jp + ".xml")}));
 }
 
 TEST(FileSearch, BaseFolderInCodePageTextReachesUtf8Folder) {

@@ -9,6 +9,7 @@
 #include "IniSettingsFile.h"
 #include "MainFormHarness.h"
 #include "QtTestSupport.h"
+#include "SettingsStore.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -234,6 +235,43 @@ TEST_F(SaveReliabilityTest, FifoAsSettingsFileStartsWithDefaultsAndAWarning) {
     EXPECT_EQ(recorder.records.back().text,
               "Settings file " + SettingsPath() +
                   " is not a regular file: defaults are used and the file is left as it is");
+}
+
+// A settings file that cannot be written (a full disk here) is told once on
+// the status bar, however many values the action stores; the file stays
+// whole, the values are kept for the session, and the next change that can
+// be written saves them all.
+TEST_F(SaveReliabilityTest, ASettingsFileThatCannotBeWrittenIsToldOnce) {
+    Start();
+    const std::string before = pemtest::ReadFile(SettingsPath());
+    ASSERT_GT(before.size(), 100u);
+    const std::string warning =
+        "Can not write file " + SettingsPath() + ": changed settings are kept only until the program ends";
+    auto told = [&] {
+        int n = 0;
+        for (const TStatusRecord& r : recorder.records) n += r.kind == TStatusRecord::Warning && r.text == warning;
+        return n;
+    };
+    dialogs->AnswerFont({"DejaVu Sans Mono", 1, 11, -15});
+    {
+        pemtest::FileSizeLimit disk(before.size() / 2);
+        form->Act("ActSelectFont")->trigger(); // eight values stored
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(told(), 1);
+    EXPECT_EQ(form->MyStB->SimpleText().substr(0, 40), warning.substr(0, 40)); // in view now
+    EXPECT_EQ(pemtest::ReadFile(SettingsPath()), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(SettingsPath()).parent_path()), {}), 1);
+    EXPECT_EQ(ReadSettingStr("FontName"), "DejaVu Sans Mono");
+
+    // With room again, the same font chosen again saves what was kept.
+    dialogs->AnswerFont({"DejaVu Sans Mono", 1, 11, -15});
+    form->Act("ActSelectFont")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(told(), 1);
+    const std::string after = pemtest::ReadFile(SettingsPath());
+    for (const char* line : {"FontName=DejaVu Sans Mono", "FontSize=11", "FontHeight=-15"})
+        EXPECT_NE(after.find(line), std::string::npos) << line;
 }
 
 // A start that changes no setting writes no settings file. (A second hard

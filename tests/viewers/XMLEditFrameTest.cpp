@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -236,6 +237,50 @@ TEST_F(XMLEditFrameTest, AnEmptiedNumberKeepsItsValueWithAWarning) {
     EXPECT_EQ(Edit(kFatal)->Text(), "2");
     EXPECT_FALSE(frame->HasUnsavedChanges());
     EXPECT_TRUE(recorder.Has(TStatusRecord::Warning, "'' is not a valid integer value"));
+}
+
+// The first edit changes the close button's caption to the longer "Cancel
+// editing and close editor page"; the row is right-aligned, so a growing
+// button would move Save from under the pointer, and a click where Save was
+// would ask whether to discard the changes. The buttons keep their places,
+// and the click that leaves the field saves; also after the viewer font
+// changed.
+TEST_F(XMLEditFrameTest, TheButtonsKeepTheirPlacesAtTheFirstEdit) {
+    int saved = 0;
+    frame->OnSaved = [&](TFrameXMLEdit*) { ++saved; };
+    QApplication::setActiveWindow(host.get());
+    OpenHeading(12); // "+--- Defects:  "
+    for (const int pointSize : {0, 18}) {
+        if (pointSize) {
+            QFont larger = frame->font();
+            larger.setPointSize(pointSize);
+            frame->setFont(larger);
+        }
+        QApplication::processEvents();
+        const QRect save = frame->BitBtnSave->geometry(), cancel = frame->BitBtnCancel->geometry();
+        const QPoint where = frame->BitBtnSave->mapTo(host.get(), frame->BitBtnSave->rect().center());
+
+        QTest::mouseClick(Edit(kMajor), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), Edit(kMajor));
+        Type(Edit(kMajor), "4");
+        // The press takes the focus from the field, which stores it and
+        // changes the caption; the window serves its events before the
+        // button is let go.
+        QWidget* pressed = host->childAt(where);
+        ASSERT_EQ(pressed, frame->BitBtnSave);
+        QTest::mousePress(pressed, Qt::LeftButton, {}, pressed->mapFrom(host.get(), where));
+        QApplication::processEvents();
+        EXPECT_EQ(frame->ActCancel->Caption(), "Cancel editing and close editor page");
+        EXPECT_TRUE(frame->BitBtnSave->geometry() == save) << pointSize;
+        EXPECT_TRUE(frame->BitBtnCancel->geometry() == cancel) << pointSize;
+        QTest::mouseRelease(pressed, Qt::LeftButton, {}, pressed->mapFrom(host.get(), where));
+        QApplication::processEvents();
+
+        EXPECT_EQ(saved, pointSize ? 2 : 1);
+        EXPECT_TRUE(dialogs->Messages().empty()) << dialogs->Messages().front();
+        EXPECT_FALSE(frame->HasUnsavedChanges());
+        EXPECT_TRUE(frame->BitBtnSave->geometry() == save) << pointSize;
+    }
 }
 
 TEST_F(XMLEditFrameTest, DiscardingAsksAndNoKeepsThePage) {

@@ -242,9 +242,16 @@ bool IniSettingsFile::Save() {
     fs::create_directories(fs::path(path_).parent_path(), ec);
     try {
         ReplaceFileText(path_, text, Utf8ToCp1252(path_));
-    } catch (const EFileError&) {
+    } catch (const EFileError& e) {
+        // Told once, not at every value that follows; the file stays as it
+        // was and the values live on in memory, saved with the next change
+        // that can be written.
+        if (!unsaved_)
+            Warn(e.Message() + ": changed settings are kept only until the program ends");
+        unsaved_ = true;
         return false;
     }
+    unsaved_ = false;
     loaded_ = StampOf(path_);
     return true;
 }
@@ -280,7 +287,7 @@ bool IniSettingsFile::Write(const std::string& section, const std::string& key, 
         return false;
     }
     Load();
-    if (const Entry* e = FindEntry(section, key); e && e->value == value) return !refused_;
+    if (const Entry* e = FindEntry(section, key); e && e->value == value && !unsaved_) return !refused_;
     Put(SectionFor(section), key, value, true, true);
     return Save();
 }

@@ -12,7 +12,9 @@
 // be read or that is larger than kMaxSize is not used: the values start
 // empty, live in memory only, and the file is never written over. Values and
 // keys holding control characters are not stored. Both are reported through
-// OnWarning.
+// OnWarning, as is a save that fails (a full disk, a folder that refuses the
+// new file): once, until a save succeeds again; the file stays whole and the
+// values changed meanwhile are kept in memory and saved with the next change.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -103,6 +105,7 @@ private:
     Stamp loaded_;
     bool everLoaded_ = false;
     bool refused_ = false;
+    bool unsaved_ = false; // the last save failed (and was told)
 };
 
 } // namespace pem

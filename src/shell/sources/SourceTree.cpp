@@ -16,8 +16,9 @@ namespace pem {
 namespace {
 
 // The folders right below the start folder, as the search would enter them:
-// no hidden ones, no links, names the code page can hold.
-std::vector<std::string> TopFolders(const std::string& folder) {
+// no hidden ones, no links; those whose names the code page cannot hold go
+// to unfit, as on disk.
+std::vector<std::string> TopFolders(const std::string& folder, std::vector<std::string>& unfit) {
     std::vector<std::string> subs;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(Cp1252ToUtf8(folder), ec), end; !ec && it != end; it.increment(ec)) {
@@ -27,8 +28,10 @@ std::vector<std::string> TopFolders(const std::string& folder) {
         if (name.empty() || name[0] == '.') continue;
         bool ok = true;
         std::string name8 = Utf8ToCp1252(name, &ok);
-        if (ok) subs.push_back(std::move(name8)); // the others are told of by the search of the folder
+        if (ok) subs.push_back(std::move(name8));
+        else unfit.push_back(it->path().string());
     }
+    std::sort(unfit.begin(), unfit.end());
     return subs;
 }
 
@@ -77,13 +80,15 @@ TCollectedTree CollectSourceTree(const std::string& folder, const std::string& s
     // The files of the folder itself, then its sub-trees shared out among a
     // few searches at once; each part is sorted on its own and the sorted
     // parts merged.
-    std::vector<std::string> unfitTop;
-    const std::vector<std::string> subs = TopFolders(folder);
+    std::vector<std::string> unfitTop, unfitFolders;
+    const std::vector<std::string> subs = TopFolders(folder, unfitFolders);
     const std::size_t threads = std::min<std::size_t>(4, std::max<std::size_t>(1, subs.size()));
     std::vector<Part> parts(threads + 1);
     {
         TStringList found;
         SearchFilesInTree(folder, "", "", 1, found, searchList, &unfitTop);
+        // The sources below the folders the list cannot name are skipped.
+        for (const std::string& sub : unfitFolders) FindUnfitFilesBelow(sub, searchList, unfitTop);
         Take(found, parts[threads]);
         TakeUnfit(unfitTop, parts[threads]);
         SortSourcePaths(parts[threads].files);

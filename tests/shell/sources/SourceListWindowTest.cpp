@@ -169,6 +169,40 @@ TEST_F(SourceListWindowTest, ATreeAboveTheLimitIsAddedOnlyAfterTheQuestion) {
     EXPECT_EQ(f->Structure.Components.size(), 7u);
 }
 
+// A folder whose name the code page cannot hold takes its sources with it:
+// each is skipped and counted; a folder without sources gives no warning.
+TEST_F(SourceListWindowTest, SourcesBelowAFolderNameOutsideTheCodePageAreSkippedAndCounted) {
+    const std::string jp = "\xE6\x97\xA5\xE6\x9C\xAC", docs = "\xE8\xAA\xAC\xE6\x98\x8E"; // two CJK names
+    const struct {
+        const char* tree;
+        std::vector<std::string> files;
+        std::vector<std::string> added;
+        std::string warning;
+    } cases[] = {
+        // Below a folder of the tree.
+        {"deep",
+         {"jp/" + jp + "/a.cob", "jp/" + jp + "/b.cbl", "jp/" + jp + "/sub/c.cob", "jp/ok.cob", "docs/" + docs + "/read.txt"},
+         {"deep/jp/ok.cob+"},
+         "/deep/jp/??/a.cob (and 2 more files skipped)"},
+        // Right below the folder chosen.
+        {"top", {jp + "/x.cob", docs + "/read.txt", "ok.cbl"}, {"top/ok.cbl+"}, "/top/??/x.cob"},
+    };
+    for (const auto& c : cases) {
+        TfrmPemarisMain* f = StartNamed();
+        for (const std::string& file : c.files) Src(std::string(c.tree) + "/" + file);
+        dialogs->AnswerDirectory(src / c.tree);
+        ASSERT_TRUE(f->Act("ActAddDirectories")->Execute());
+        EXPECT_EQ(Items(), c.added) << c.tree;
+        std::vector<std::string> skipped;
+        for (const auto& r : recorder.records)
+            if (r.text.find("skipped") != std::string::npos || r.text.find("docs") != std::string::npos)
+                skipped.push_back(r.text);
+        EXPECT_EQ(skipped, (std::vector<std::string>{"File skipped, its name does not fit the code page: " +
+                                                     src.Path() + c.warning}))
+            << c.tree;
+    }
+}
+
 TEST_F(SourceListWindowTest, DroppedFoldersComeInWithoutQuestionAndOneComputation) {
     TfrmPemarisMain* f = StartNamed();
     for (int i = 0; i < 4; ++i) Src("one/c/m/f" + std::to_string(i) + ".cbl");
