@@ -24,9 +24,8 @@ public:
     void Line(std::string_view line) override { reader_.Line(line); }
     void Finish() override {
         listing = reader_.Finish();
-        readingOrder = listing.items;
         TDefiTree tree(listing);
-        GroupDefis(listing, TDefiGrouping::BySource, tree);
+        GroupDefis(listing, TDefiGrouping::BySource, tree, &readingOrder);
         bySource = std::move(tree.Nodes);
     }
     TDefiListing listing; // its items sorted by source
