@@ -386,7 +386,7 @@ TItems::iterator SortRun(TItems::iterator first, TItems::iterator end, TDefiGrou
 // its first lines (SortRun), a run already in order (as a listing gives its
 // items) costing one look. An item whose index lies outside the name lists
 // is sorted whole here, by comparing the keys.
-void SortItems(TDefiListing& listing, TDefiGrouping grouping, TItems* before) {
+void SortItems(TDefiListing& listing, TDefiGrouping grouping) {
     TItems& items = listing.items;
     const size_t sources = listing.sourceNames.size(), rules = listing.ruleNames.size();
     const auto bounded = [](int v, size_t range) {
@@ -433,19 +433,17 @@ void SortItems(TDefiListing& listing, TDefiGrouping grouping, TItems* before) {
             }
             return std::array<int, 4>{};
         };
-        if (before) *before = items;
         std::stable_sort(items.begin(), items.end(),
                          [&key](const TDefiDescriptor& a, const TDefiDescriptor& b) { return key(a) < key(b); });
         return;
     }
-    if (before) *before = std::move(items);
     items = std::move(sorted);
 }
 
 } // namespace
 
-void GroupDefis(TDefiListing& listing, TDefiGrouping grouping, TDefiTree& tree, std::vector<TDefiDescriptor>* before) {
-    SortItems(listing, grouping, before);
+void GroupDefis(TDefiListing& listing, TDefiGrouping grouping, TDefiTree& tree) {
+    SortItems(listing, grouping);
     auto& items = listing.items;
 
     using W = TDefiTreeNode::TWhat;

@@ -98,11 +98,9 @@ private:
 
 // Sorts the items (stably) and describes the tree of that grouping into
 // tree (its nodes replaced); data of source and item nodes: the item's
-// index in the sorted items, of the other group nodes -1. before, when
-// given, receives the items in the order they had.
+// index in the sorted items, of the other group nodes -1.
 enum class TDefiGrouping { BySource, ByLevel, ByRuleName };
-void GroupDefis(TDefiListing& listing, TDefiGrouping grouping, TDefiTree& tree,
-                std::vector<TDefiDescriptor>* before = nullptr);
+void GroupDefis(TDefiListing& listing, TDefiGrouping grouping, TDefiTree& tree);
 // The same as tree lines.
 TTreeLines GroupDefis(TDefiListing& listing, TDefiGrouping grouping);
 
