@@ -1,6 +1,6 @@
 // Opening large listings in their tree viewers, offscreen:
 //
-//   listing_bench [--sources N] [--items M] [--runs R] [--no-large]
+//   listing_bench [--sources N] [--items M] [--runs R] [--busy B] [--no-large]
 //   listing_bench --open defi|specs|post FILE     (one open, as each run does it)
 //   listing_bench --regroup FILE R                (the regroupings, R times each)
 //
@@ -9,6 +9,9 @@
 // specification listing and a joined post-documentation listing; and the
 // same three with 4N sources, about 200 MB (left out with --no-large).
 //
+// The opens are timed twice: at the machine's own load, and then at a high
+// load this benchmark makes itself, B threads that keep a processor each
+// busy (half the processors by default; --busy 0 leaves that part out).
 // 1. Each listing is opened in its tab on a shown window (the deficiency
 //    tab then grouped by source, as the tabs do), each run a fresh process,
 //    alternated over the kinds and sizes R times (5 by default). A 1 ms
@@ -18,15 +21,20 @@
 //    the time until the tree is whole is the open time. Every run must show
 //    the listing's sources and items (sections, structures).
 //    Targets: no pause over 100 ms (each tab and size: the median of its
-//    runs' longest, the worst beside it), and the open time linear (the
-//    200 MB median within 4.4x the 50 MB median).
+//    runs' longest, the worst beside it; judged at the machine's own load,
+//    shown at the high load), and the open time linear at both loads (the
+//    200 MB median within 4.4x the 50 MB median), the growth of the three
+//    tabs at the two loads printed side by side.
 // 2. The 50 MB deficiency open against `grep -c -E '^\| (PROB|DEFI|WARN)'`
 //    counting the same items, also a fresh process, alternated with the
-//    opens. Target: within 12x of grep (ratio of medians).
+//    opens. Target: within 12x of grep (ratio of medians; judged at the
+//    machine's own load, shown at the high load).
 // 3. In one process, each of the three regroupings of the 50 MB deficiency
-//    tab, R times. Target: under 0.5 s each (median).
-// Each target is judged with the load average beside it. The files go to a
-// fresh folder under $TMPDIR (or /tmp), removed afterwards.
+//    tab, R times, at the machine's own load. Target: under 0.5 s each
+//    (median).
+// Each target is judged with the load average beside it, right after the
+// runs it judges. The files go to a fresh folder under $TMPDIR (or /tmp),
+// removed afterwards.
 #include "BenchSupport.h"
 #include "BenchVerdict.h"
 #include "DefiFrame.h"
@@ -45,12 +53,15 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -59,6 +70,8 @@ using namespace pem;
 namespace {
 
 using namespace bench;
+
+constexpr double kGrowthGoal = 4.4; // the open time at x4 size
 
 void Put(std::ofstream& out, std::string line) {
     line.resize(119, ' ');
@@ -286,13 +299,157 @@ struct Case {
     std::string file;
     int tops = 0;
     size_t items = 0;
-    std::vector<double> times, gaps;
 };
+
+// A load made in this process: threads that keep a processor each busy
+// until the object goes.
+class BusyThreads {
+public:
+    explicit BusyThreads(int n) {
+        for (int i = 0; i < n; ++i)
+            threads_.emplace_back([this] {
+                volatile unsigned long spin = 0;
+                while (!stop_.load(std::memory_order_relaxed)) spin = spin + 1;
+            });
+    }
+    ~BusyThreads() {
+        stop_ = true;
+        for (std::thread& t : threads_) t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// The opens at one load: per case its runs' times and longest pauses, grep's
+// times, and the one-minute load average taken after each round.
+struct LoadPhase {
+    int busy = 0; // threads made busy
+    std::vector<std::vector<double>> times, gaps;
+    std::vector<double> grepTimes, loads;
+    const char* Name() const { return busy ? "high load" : "own load"; }
+    std::string Condition() const {
+        return busy ? std::to_string(busy) + " busy threads" : std::string("no busy thread");
+    }
+    double Growth(size_t small, size_t big) const { return Summary(times[big]).median / Summary(times[small]).median; }
+    double MeanLoad() const {
+        double sum = 0;
+        for (double l : loads) sum += l;
+        return loads.empty() ? 0 : sum / static_cast<double>(loads.size());
+    }
+};
+
+double OneMinuteLoad() {
+    double l[1] = {0};
+    return ::getloadavg(l, 1) == 1 ? l[0] : 0;
+}
+
+// Opens every case R times, alternated, each run's result checked, and
+// grep's count beside them; false when a run showed the wrong result.
+bool RunOpens(const std::string& self, const std::vector<Case>& cases, int runs, const std::string& result,
+              LoadPhase& phase) {
+    const std::vector<std::string> grep = {"grep", "-c", "-E", "^\\| (PROB|DEFI|WARN)", cases.front().file};
+    phase.times.assign(cases.size(), {});
+    phase.gaps.assign(cases.size(), {});
+    for (int r = 0; r < runs; ++r) {
+        for (size_t k = 0; k < cases.size(); ++k) {
+            const Case& c = cases[k];
+            RunTimed({self, "--open", c.kind, c.file}, result);
+            double t = 0, gap = 0;
+            int tops = 0;
+            size_t shown = 0;
+            if (std::sscanf(Slurp(result).c_str(), "%lf %lf %d %zu", &t, &gap, &tops, &shown) != 4 ||
+                tops != c.tops || shown != c.items) {
+                std::fprintf(stderr, "the %s tab of %d MB shows %d sources and %zu items, not %d and %zu\n", c.title,
+                             c.size, tops, shown, c.tops, c.items);
+                return false;
+            }
+            phase.times[k].push_back(t);
+            phase.gaps[k].push_back(gap);
+        }
+        phase.grepTimes.push_back(RunTimed(grep, result, 1)); // grep -c exits 1 when it counts nothing
+        if (std::strtoul(Slurp(result).c_str(), nullptr, 10) != cases.front().items) {
+            std::fprintf(stderr, "grep counted %s items\n", Slurp(result).c_str());
+            return false;
+        }
+        phase.loads.push_back(OneMinuteLoad());
+    }
+    return true;
+}
+
+// The phase's figures, and its verdicts: the pauses and grep's ratio judged
+// at the machine's own load only, the growth at both.
+bool JudgePhase(const std::vector<Case>& cases, int runs, bool large, const LoadPhase& phase) {
+    std::printf("%d runs of each open at %s (%s; load average over the runs %.2f), alternated, each a fresh "
+                "process:\n",
+                runs, phase.Name(), phase.Condition().c_str(), phase.MeanLoad());
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Stats t = Summary(phase.times[k]), g = Summary(phase.gaps[k]);
+        std::printf("  %-21s %3d MB  open until the tree is whole: min %.3f  median %.3f  max %.3f s;"
+                    "  longest pause: min %.0f  median %.0f  max %.0f ms\n",
+                    cases[k].title, cases[k].size, t.min, t.median, t.max, g.min * 1000, g.median * 1000,
+                    g.max * 1000);
+    }
+    const Stats gr = Summary(phase.grepTimes);
+    std::printf("  grep -c, 50 MB deficiency listing: min %.3f  median %.3f  max %.3f s\n", gr.min, gr.median,
+                gr.max);
+    const bool judged = phase.busy == 0;
+    bool met = true;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        char what[200];
+        std::snprintf(what, sizeof what,
+                      "longest event-loop pause, %s tab, %d MB, %s (median of runs; worst %.0f ms)", cases[k].title,
+                      cases[k].size, phase.Name(), Summary(phase.gaps[k]).max * 1000);
+        if (judged)
+            met &= JudgeFigure(what, Summary(phase.gaps[k]).median * 1000, " ms", 100);
+        else
+            ShowFigure(what, Summary(phase.gaps[k]).median * 1000, " ms");
+    }
+    if (large) {
+        for (size_t k = 0; k < 3; ++k) {
+            char what[200];
+            std::snprintf(what, sizeof what,
+                          "open time growth, %s tab, 200 MB over 50 MB (x4 size), medians, %s (%s)", cases[k].title,
+                          phase.Name(), phase.Condition().c_str());
+            met &= JudgeFigure(what, phase.Growth(k, k + 3), "x", kGrowthGoal);
+        }
+    }
+    char what[160];
+    std::snprintf(what, sizeof what, "deficiency tab 50 MB, open time over grep -c, ratio of medians, %s",
+                  phase.Name());
+    const double ratio = Summary(phase.times.front()).median / gr.median;
+    if (judged)
+        met &= JudgeFigure(what, ratio, "x", 12);
+    else
+        ShowFigure(what, ratio, "x");
+    return met;
+}
+
+// The growth of the three tabs at the two loads, side by side.
+void PrintGrowthSideBySide(const std::vector<Case>& cases, const std::vector<LoadPhase>& phases) {
+    std::printf("open time growth, 200 MB over 50 MB (x4 size), medians (goal <= %sx each):\n",
+                FigureText(kGrowthGoal).c_str());
+    std::printf("  %-24s", "");
+    for (const LoadPhase& p : phases) std::printf("  %-30s", (std::string(p.Name()) + ", " + p.Condition()).c_str());
+    std::printf("\n  %-24s", "load average over runs");
+    for (const LoadPhase& p : phases) std::printf("  %-30.2f", p.MeanLoad());
+    std::printf("\n");
+    for (size_t k = 0; k < 3; ++k) {
+        std::printf("  %-24s", cases[k].title);
+        for (const LoadPhase& p : phases) {
+            const double g = p.Growth(k, k + 3);
+            std::printf("  %-30s", (FigureText(g) + "x " + MetText(g <= kGrowthGoal)).c_str());
+        }
+        std::printf("\n");
+    }
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     int sources = 2000, items = 100, runs = 5;
+    int busy = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 2);
     bool large = true;
     for (int i = 1; i < argc; ++i) {
         const bool more = i + 1 < argc;
@@ -304,6 +461,8 @@ int main(int argc, char** argv) {
             items = std::max(1, std::atoi(argv[++i]));
         else if (more && !std::strcmp(argv[i], "--runs"))
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (more && !std::strcmp(argv[i], "--busy"))
+            busy = std::max(0, std::atoi(argv[++i]));
         else if (i + 2 < argc && !std::strcmp(argv[i], "--open"))
             return OpenMode(argc, argv, argv[i + 1], argv[i + 2]);
         else if (more && !std::strcmp(argv[i], "--regroup"))
@@ -337,58 +496,23 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
-    // 1. and 2. The opens, alternated over kinds and sizes, with grep.
-    const std::vector<std::string> grep = {"grep", "-c", "-E", "^\\| (PROB|DEFI|WARN)", cases.front().file};
-    std::vector<double> grepTimes;
-    for (int r = 0; r < runs; ++r) {
-        for (Case& c : cases) {
-            RunTimed({self, "--open", c.kind, c.file}, result);
-            double t = 0, gap = 0;
-            int tops = 0;
-            size_t shown = 0;
-            if (std::sscanf(Slurp(result).c_str(), "%lf %lf %d %zu", &t, &gap, &tops, &shown) != 4 ||
-                tops != c.tops || shown != c.items) {
-                std::fprintf(stderr, "the %s tab of %d MB shows %d sources and %zu items, not %d and %zu\n", c.title,
-                             c.size, tops, shown, c.tops, c.items);
+    // 1. and 2. The opens, alternated over kinds and sizes, with grep: at
+    // the machine's own load, then with threads made busy.
+    std::vector<LoadPhase> phases(busy > 0 ? 2 : 1);
+    if (busy > 0) phases[1].busy = busy;
+    bool met = true;
+    for (LoadPhase& phase : phases) {
+        {
+            const std::unique_ptr<BusyThreads> load = phase.busy ? std::make_unique<BusyThreads>(phase.busy) : nullptr;
+            if (!RunOpens(self, cases, runs, result, phase)) {
+                fs::remove_all(dir);
                 return 1;
             }
-            c.times.push_back(t);
-            c.gaps.push_back(gap);
         }
-        grepTimes.push_back(RunTimed(grep, result, 1)); // grep -c exits 1 when it counts nothing
-        if (std::strtoul(Slurp(result).c_str(), nullptr, 10) != cases.front().items) {
-            std::fprintf(stderr, "grep counted %s items\n", Slurp(result).c_str());
-            return 1;
-        }
+        met &= JudgePhase(cases, runs, large, phase);
+        std::fflush(stdout);
     }
-    std::printf("%d runs of each open, alternated, each a fresh process:\n", runs);
-    for (const Case& c : cases) {
-        const Stats t = Summary(c.times), g = Summary(c.gaps);
-        std::printf("  %-21s %3d MB  open until the tree is whole: min %.3f  median %.3f  max %.3f s;"
-                    "  longest pause: min %.0f  median %.0f  max %.0f ms\n",
-                    c.title, c.size, t.min, t.median, t.max, g.min * 1000, g.median * 1000, g.max * 1000);
-    }
-    const Stats gr = Summary(grepTimes);
-    std::printf("  grep -c, 50 MB deficiency listing: min %.3f  median %.3f  max %.3f s\n", gr.min, gr.median,
-                gr.max);
-    bool met = true;
-    for (const Case& c : cases) {
-        char what[160];
-        std::snprintf(what, sizeof what, "longest event-loop pause, %s tab, %d MB (median of runs; worst %.0f ms)",
-                      c.title, c.size, Summary(c.gaps).max * 1000);
-        met &= JudgeFigure(what, Summary(c.gaps).median * 1000, " ms", 100);
-    }
-    if (large) {
-        for (size_t k = 0; k < 3; ++k) {
-            const Case &small = cases[k], &big = cases[k + 3];
-            char what[160];
-            std::snprintf(what, sizeof what, "open time growth, %s tab, 200 MB over 50 MB (x4 size), medians",
-                          small.title);
-            met &= JudgeFigure(what, Summary(big.times).median / Summary(small.times).median, "x", 4.4);
-        }
-    }
-    met &= JudgeFigure("deficiency tab 50 MB, open time over grep -c, ratio of medians",
-                       Summary(cases.front().times).median / gr.median, "x", 12);
+    if (large) PrintGrowthSideBySide(cases, phases);
 
     // 3. The regroupings.
     RunTimed({self, "--regroup", cases.front().file, std::to_string(runs)}, result);

@@ -16,21 +16,19 @@ namespace pem {
 
 namespace {
 
-// The listing as the loading thread reads it: the items in reading order,
-// and grouped by source ahead, the grouping a tab asks for first.
+// The listing as the loading thread reads it, grouped by source ahead, the
+// grouping a tab asks for first.
 class TDefiParse : public TListingParse {
 public:
     explicit TDefiParse(bool refuseDuplicates) : reader_(refuseDuplicates) {}
     void Line(std::string_view line) override { reader_.Line(line); }
     void Finish() override {
         listing = reader_.Finish();
-        readingOrder = listing.items;
         TDefiTree tree(listing);
         GroupDefis(listing, TDefiGrouping::BySource, tree);
         bySource = std::move(tree.Nodes);
     }
     TDefiListing listing; // its items sorted by source
-    std::vector<TDefiDescriptor> readingOrder;
     std::vector<TDefiTreeNode> bySource;
 
 private:
@@ -93,14 +91,15 @@ void TFrameDefi::ListingParsed(TListingParse& parse) {
     auto& read = static_cast<TDefiParse&>(parse);
     const std::optional<TDefiGrouping> grouping = std::exchange(pendingGrouping_, std::nullopt);
     Listing = std::move(read.listing);
-    if (grouping == TDefiGrouping::BySource)
-        tree_->Nodes = std::move(read.bySource);
-    else
-        Listing.items = std::move(read.readingOrder);
+    if (grouping == TDefiGrouping::BySource) tree_->Nodes = std::move(read.bySource);
     if (TMyStatusBar* bar = Bar())
         for (const std::string& name : Listing.duplicateSources)
             bar->AddMessage("Duplicate source names! - " + name, true);
     if (!grouping) return;
+    // The items come grouped by source. Items that tie under the grouping by
+    // level or by rule tie under every grouping, so the stable sort of either
+    // leaves them in reading order whatever grouping came before: regrouping
+    // these items gives what regrouping them as read would.
     if (*grouping != TDefiGrouping::BySource) return Regroup(*grouping);
     Regrouping = true;
     try {

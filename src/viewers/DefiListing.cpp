@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <numeric>
 #include <unordered_map>
 
@@ -38,16 +39,64 @@ std::string_view BetweenBars(std::string_view s) {
 
 std::string_view RuleName(std::string_view line) { return BetweenBars(line.substr(6)); }
 
+// The code page's case folding as a table, so that a name is folded a
+// byte at a time without a call per byte.
+const std::array<unsigned char, 256>& FoldTable() {
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        for (size_t c = 0; c < t.size(); ++c) t[c] = static_cast<unsigned char>(AnsiLowerChar(static_cast<char>(c)));
+        return t;
+    }();
+    return table;
+}
+
+// Names that differ only in letter case are one name: hashed and compared
+// folded, without making the folded text.
+struct TFoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const {
+        const auto& fold = FoldTable();
+        uint64_t h = 14695981039346656037ull; // FNV-1a
+        for (const char c : s) h = (h ^ fold[static_cast<unsigned char>(c)]) * 1099511628211ull;
+        return static_cast<size_t>(h);
+    }
+};
+struct TFoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const {
+        if (a.size() != b.size()) return false;
+        const auto& fold = FoldTable();
+        for (size_t i = 0; i < a.size(); ++i)
+            if (fold[static_cast<unsigned char>(a[i])] != fold[static_cast<unsigned char>(b[i])]) return false;
+        return true;
+    }
+};
+
+struct TSpellingHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
 // A list of distinct names (ignoring case, the first spelling kept), sorted
-// once at the end.
+// once at the end. A name met again costs a lookup of its spelling, no copy;
+// only a spelling not met before is looked up folded.
 class TNameCollector {
 public:
     // The name's index in collection order; added tells whether it is new.
     int Add(std::string_view name, bool& added) {
-        auto [it, inserted] = index_.try_emplace(AnsiLowerCase(name), static_cast<int>(names_.size()));
-        added = inserted;
-        if (inserted) names_.emplace_back(name);
-        return it->second;
+        added = false;
+        if (const auto it = spellings_.find(name); it != spellings_.end()) return it->second;
+        int i;
+        if (const auto it = index_.find(name); it != index_.end()) {
+            i = it->second;
+        } else {
+            i = static_cast<int>(names_.size());
+            index_.emplace(std::string(name), i);
+            names_.emplace_back(name);
+            added = true;
+        }
+        spellings_.emplace(std::string(name), i);
+        return i;
     }
     // The names sorted; order[k] is the collection index of sorted name k.
     std::vector<std::string> Sorted(std::vector<int>* order = nullptr) {
@@ -65,7 +114,8 @@ public:
 
 private:
     std::vector<std::string> names_;
-    std::unordered_map<std::string, int> index_;
+    std::unordered_map<std::string, int, TFoldedHash, TFoldedEqual> index_;
+    std::unordered_map<std::string, int, TSpellingHash, std::equal_to<>> spellings_;
 };
 
 } // namespace
@@ -178,14 +228,14 @@ public:
         const std::vector<int> sourceAt = Positions(sourceOrder), ruleAt = Positions(ruleOrder);
         r_.sourceStatistics.reserve(sourceOrder.size());
         for (int collected : sourceOrder) r_.sourceStatistics.push_back(statisticsOf_[static_cast<size_t>(collected)]);
-        for (TDefiDescriptor& d : r_.items) {
+        // One pass from the last item back: the indexes into the sorted
+        // lists, and items without a line number show the lines of the item
+        // after them.
+        for (size_t i = r_.items.size(); i-- > 0;) {
+            TDefiDescriptor& d = r_.items[i];
             d.sourceIndex = sourceAt[static_cast<size_t>(d.sourceIndex)];
             d.ruleIndex = ruleAt[static_cast<size_t>(d.ruleIndex)];
-        }
-        // Items without a line number show the lines of the item after them.
-        for (size_t i = r_.items.size(); i-- > 1;) {
-            TDefiDescriptor& d = r_.items[i - 1];
-            if (d.firstLine == -1) d.firstLine = d.lastLine = r_.items[i].lastLine;
+            if (d.firstLine == -1 && i + 1 < r_.items.size()) d.firstLine = d.lastLine = r_.items[i + 1].lastLine;
         }
         return std::move(r_);
     }
@@ -292,19 +342,109 @@ std::string TDefiTree::Text(size_t i) const {
     }
 }
 
-void GroupDefis(TDefiListing& listing, TDefiGrouping grouping, TDefiTree& tree) {
-    auto& items = listing.items;
-    // The keys of each grouping, top level first; the first line last.
-    const auto key = [grouping](const TDefiDescriptor& d) {
-        switch (grouping) {
-        case TDefiGrouping::BySource: return std::array<int, 4>{d.sourceIndex, d.kind, d.firstLine, 0};
-        case TDefiGrouping::ByLevel: return std::array<int, 4>{d.kind, d.ruleIndex, d.sourceIndex, d.firstLine};
-        case TDefiGrouping::ByRuleName: return std::array<int, 4>{d.ruleIndex, d.kind, d.sourceIndex, d.firstLine};
-        }
-        return std::array<int, 4>{};
+namespace {
+
+using TItems = std::vector<TDefiDescriptor>;
+constexpr size_t kKinds = 4; // the range of an item's kind
+
+// Stable counting sort of from into to by key (each in [0, range), range
+// itself for an item outside it); false, to undefined, when an item's key
+// is outside.
+template <class Key> bool DistributeItems(const TItems& from, TItems& to, size_t range, Key key) {
+    std::vector<size_t> next(range + 1, 0);
+    for (const TDefiDescriptor& d : from) {
+        const size_t k = key(d);
+        if (k >= range) return false;
+        ++next[k + 1];
+    }
+    for (size_t k = 1; k < range; ++k) next[k] += next[k - 1];
+    to.resize(from.size());
+    for (const TDefiDescriptor& d : from) to[next[key(d)]++] = d;
+    return true;
+}
+
+// The run of items from first on that SortItems left equal in all keys but
+// the first line, sorted by its first lines; returns its end.
+TItems::iterator SortRun(TItems::iterator first, TItems::iterator end, TDefiGrouping grouping) {
+    const bool bySource = grouping == TDefiGrouping::BySource;
+    auto last = first + 1;
+    while (last != end && last->sourceIndex == first->sourceIndex && last->kind == first->kind &&
+           (bySource || last->ruleIndex == first->ruleIndex))
+        ++last;
+    const auto byFirstLine = [](const TDefiDescriptor& a, const TDefiDescriptor& b) {
+        return a.firstLine < b.firstLine;
     };
-    std::stable_sort(items.begin(), items.end(),
-                     [&key](const TDefiDescriptor& a, const TDefiDescriptor& b) { return key(a) < key(b); });
+    if (!std::is_sorted(first, last, byFirstLine)) std::stable_sort(first, last, byFirstLine);
+    return last;
+}
+
+// Sorts the items stably by the grouping's keys (source, kind and first
+// line; kind, rule, source and first line; rule, kind, source and first
+// line). All keys but the first line have the small ranges of the kinds,
+// the sources and the rules: the items are distributed by them, the least
+// significant first, and then each run of items equal in them is sorted by
+// its first lines (SortRun), a run already in order (as a listing gives its
+// items) costing one look. An item whose index lies outside the name lists
+// is sorted whole here, by comparing the keys.
+void SortItems(TDefiListing& listing, TDefiGrouping grouping) {
+    TItems& items = listing.items;
+    const size_t sources = listing.sourceNames.size(), rules = listing.ruleNames.size();
+    const auto bounded = [](int v, size_t range) {
+        return v >= 0 && static_cast<size_t>(v) < range ? static_cast<size_t>(v) : range;
+    };
+    const auto source = [&](const TDefiDescriptor& d) { return bounded(d.sourceIndex, sources); };
+    const auto rule = [&](const TDefiDescriptor& d) { return bounded(d.ruleIndex, rules); };
+    const auto kind = [](const TDefiDescriptor& d) { return std::min<size_t>(d.kind, kKinds); };
+    // Two small keys as one: outer * inner range + inner, the whole range
+    // for either outside its own.
+    const auto pair = [](size_t outer, size_t outerRange, size_t inner, size_t innerRange) {
+        return outer < outerRange && inner < innerRange ? outer * innerRange + inner : outerRange * innerRange;
+    };
+
+    TItems sorted, spare;
+    bool distributed = false;
+    switch (grouping) {
+    case TDefiGrouping::BySource:
+        distributed = DistributeItems(items, sorted, sources * kKinds, [&](const TDefiDescriptor& d) {
+            return pair(source(d), sources, kind(d), kKinds);
+        });
+        break;
+    case TDefiGrouping::ByLevel:
+        distributed = DistributeItems(items, spare, sources, source) &&
+                      DistributeItems(spare, sorted, kKinds * rules, [&](const TDefiDescriptor& d) {
+                          return pair(kind(d), kKinds, rule(d), rules);
+                      });
+        break;
+    case TDefiGrouping::ByRuleName:
+        distributed = DistributeItems(items, spare, sources, source) &&
+                      DistributeItems(spare, sorted, rules * kKinds, [&](const TDefiDescriptor& d) {
+                          return pair(rule(d), rules, kind(d), kKinds);
+                      });
+        break;
+    }
+    spare = {};
+    if (!distributed) {
+        const auto key = [grouping](const TDefiDescriptor& d) {
+            switch (grouping) {
+            case TDefiGrouping::BySource: return std::array<int, 4>{d.sourceIndex, d.kind, d.firstLine, 0};
+            case TDefiGrouping::ByLevel: return std::array<int, 4>{d.kind, d.ruleIndex, d.sourceIndex, d.firstLine};
+            case TDefiGrouping::ByRuleName:
+                return std::array<int, 4>{d.ruleIndex, d.kind, d.sourceIndex, d.firstLine};
+            }
+            return std::array<int, 4>{};
+        };
+        std::stable_sort(items.begin(), items.end(),
+                         [&key](const TDefiDescriptor& a, const TDefiDescriptor& b) { return key(a) < key(b); });
+        return;
+    }
+    items = std::move(sorted);
+}
+
+} // namespace
+
+void GroupDefis(TDefiListing& listing, TDefiGrouping grouping, TDefiTree& tree) {
+    SortItems(listing, grouping);
+    auto& items = listing.items;
 
     using W = TDefiTreeNode::TWhat;
     std::vector<W> levels;
@@ -318,17 +458,28 @@ void GroupDefis(TDefiListing& listing, TDefiGrouping grouping, TDefiTree& tree) 
     };
 
     tree.Nodes.clear();
-    tree.Nodes.reserve(items.size() + items.size() / 4);
+    // At most a node per level and one for each item; pages never written
+    // cost nothing, a vector grown on the way would be copied.
+    tree.Nodes.reserve(items.size() * (levels.size() + 1));
     int lastItem = -1; // the item node added last under the current group
+    std::array<int, 3> previous{};
+    // Each run is put in order just before its nodes are made, while its
+    // items are still at hand.
+    size_t runEnd = 0;
     for (size_t i = 0; i < items.size(); ++i) {
+        if (i == runEnd) {
+            const auto at = items.begin() + static_cast<std::ptrdiff_t>(i);
+            runEnd = static_cast<size_t>(SortRun(at, items.end(), grouping) - items.begin());
+        }
         const TDefiDescriptor& d = items[i];
         bool fresh = i == 0;
         for (size_t l = 0; l < levels.size(); ++l) {
             const W w = levels[l];
-            fresh = fresh || value(w, d) != value(w, items[i - 1]);
+            const int v = value(w, d);
+            fresh = fresh || v != previous[l];
+            previous[l] = v;
             if (!fresh) continue;
-            tree.Nodes.push_back(
-                {w, static_cast<unsigned char>(l), value(w, d), w == W::Source ? static_cast<int>(i) : -1});
+            tree.Nodes.push_back({w, static_cast<unsigned char>(l), v, w == W::Source ? static_cast<int>(i) : -1});
             lastItem = -1;
         }
         // An item named as the item node before it under the same group (the

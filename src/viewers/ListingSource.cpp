@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -216,6 +217,12 @@ std::string_view LineFrom(std::string_view line, int from) {
 
 std::string_view TrimRightView(std::string_view s) {
     size_t n = s.size();
+    // Listings pad their lines with blanks up to the frame: eight at a time.
+    constexpr uint64_t kBlanks = 0x2020202020202020ull;
+    for (uint64_t word; n >= sizeof word; n -= sizeof word) {
+        std::memcpy(&word, s.data() + n - sizeof word, sizeof word);
+        if (word != kBlanks) break;
+    }
     while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= ' ') --n;
     return s.substr(0, n);
 }

@@ -604,6 +604,31 @@ TEST_F(ListingLoadFramesTest, TheLastGroupingAskedForWhileTheListingIsReadIsBuil
     EXPECT_EQ(f->TreeText(), byRule);
 }
 
+TEST_F(ListingLoadFramesTest, AGroupingAskedForWhileTheListingIsReadOrdersItsTiesAsAnOpenTabDoes) {
+    // Items that tie under the grouping by source (one source, kind and first
+    // line under different rules) come in reading order; the groupings by
+    // level and by rule leave such items as they were.
+    Copy(kListings + "/ties.def", "Defis/COMP/MOD");
+    for (TAction* last : {SortByLevel, SortByRule, SortBySource}) {
+        auto* inOpen = dynamic_cast<TFrameDefi*>(OpenTab("Defis/COMP/MOD/ties.def"));
+        ASSERT_NE(inOpen, nullptr);
+        last->trigger();
+        const std::string expected = inOpen->TreeText();
+        CloseTab();
+
+        pemtest::ScopedListingDisk disk(1, 1, true, false);
+        auto* f = dynamic_cast<TFrameDefi*>(OpenTab("Defis/COMP/MOD/ties.def"));
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(disk.WaitHeld());
+        (last == SortByRule ? SortByLevel : SortByRule)->trigger();
+        last->trigger();
+        disk.Release();
+        EXPECT_TRUE(PumpUntil([f] { return !f->Loading(); }));
+        EXPECT_EQ(f->TreeText(), expected) << last->Name();
+        CloseTab();
+    }
+}
+
 // A deficiency listing of alpha.c and n further sources, one item each.
 std::string ManySources(int n) {
     std::string text = "|   SOURCE: COMP\\alpha.c |\n| WARN | 01 Tab character |\n|     2 | x\n";

@@ -14,8 +14,11 @@
 #include "SpecsListing.h"
 #include "TestSupport.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <random>
 #include <set>
 
 using namespace pem;
@@ -774,6 +777,183 @@ TEST(DefiListing, TheThreeGroupings) {
     }
     // Regrouping keeps the items.
     EXPECT_EQ(l.items.size(), 8u);
+}
+
+TEST(DefiListing, TiesKeepTheOrderOfTheGroupingBefore) {
+    // Items equal in every key of a grouping (one source, kind and first
+    // line under different rules) keep the order the grouping before left
+    // them in; rule names that differ only in case are one rule, spelled as
+    // met first; a source's second page adds to its items.
+    TDefiListing l = ReadDefiListing(Fixture("ties.def"), false);
+    std::string trees;
+    for (const auto g : {TDefiGrouping::BySource, TDefiGrouping::ByLevel, TDefiGrouping::ByRuleName,
+                         TDefiGrouping::BySource, TDefiGrouping::ByLevel})
+        trees += "--\n" + TreeLinesText(GroupDefis(l, g));
+    EXPECT_EQ(trees, R"(--
+a.c
+  Defi's
+    01 alpha
+      4
+    10 beta
+      20
+    02 Zeta
+      20
+B.c
+  Problems
+    10 beta
+      5
+    02 Zeta
+      20
+    01 alpha
+      20
+    02 Zeta
+      20
+    01 alpha
+      20
+  Defi's
+    01 alpha
+      3-4
+  Warnings
+    01 alpha
+      7-9
+--
+Problems
+  01 alpha
+    B.c
+      20
+  02 Zeta
+    B.c
+      20
+  10 beta
+    B.c
+      5
+Defi's
+  01 alpha
+    a.c
+      4
+    B.c
+      3-4
+  02 Zeta
+    a.c
+      20
+  10 beta
+    a.c
+      20
+Warnings
+  01 alpha
+    B.c
+      7-9
+--
+01 alpha
+  B.c
+    20
+  a.c
+    4
+  B.c
+    3-4
+    7-9
+02 Zeta
+  B.c
+    20
+  a.c
+    20
+10 beta
+  B.c
+    5
+  a.c
+    20
+--
+a.c
+  Defi's
+    01 alpha
+      4
+    02 Zeta
+      20
+    10 beta
+      20
+B.c
+  Problems
+    10 beta
+      5
+    01 alpha
+      20
+    02 Zeta
+      20
+  Defi's
+    01 alpha
+      3-4
+  Warnings
+    01 alpha
+      7-9
+--
+Problems
+  01 alpha
+    B.c
+      20
+  02 Zeta
+    B.c
+      20
+  10 beta
+    B.c
+      5
+Defi's
+  01 alpha
+    a.c
+      4
+    B.c
+      3-4
+  02 Zeta
+    a.c
+      20
+  10 beta
+    a.c
+      20
+Warnings
+  01 alpha
+    B.c
+      7-9
+)");
+}
+
+TEST(DefiListing, GroupingsSortTheItemsStablyByTheirKeys) {
+    // Random listings, each regrouped a few times: after each grouping the
+    // items stand as a stable sort by its keys puts the items the grouping
+    // before left.
+    const auto key = [](TDefiGrouping g, const TDefiDescriptor& d) {
+        switch (g) {
+        case TDefiGrouping::BySource: return std::array<int, 4>{d.sourceIndex, d.kind, d.firstLine, 0};
+        case TDefiGrouping::ByLevel: return std::array<int, 4>{d.kind, d.ruleIndex, d.sourceIndex, d.firstLine};
+        default: return std::array<int, 4>{d.ruleIndex, d.kind, d.sourceIndex, d.firstLine};
+        }
+    };
+    const auto described = [](const std::vector<TDefiDescriptor>& items) {
+        std::string s;
+        for (const TDefiDescriptor& d : items)
+            s += std::to_string(d.sourceIndex) + "/" + std::to_string(d.kind) + "/" + std::to_string(d.ruleIndex) +
+                 "/" + DefiItemName(d) + " ";
+        return s;
+    };
+    std::mt19937 random(42);
+    const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    static const char* const kinds[] = {"PROB", "DEFI", "WARN"};
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        const int sources = 1 + pick(12), rules = 1 + pick(9);
+        for (int i = 0, items = pick(60); i < items; ++i) {
+            if (i == 0 || pick(8) == 0) text += "|   SOURCE: S" + std::to_string(pick(sources)) + ".c |\n";
+            text += std::string("| ") + kinds[pick(3)] + " | R" + std::to_string(pick(rules)) + " |\n";
+            for (int lines = pick(3); lines > 0; --lines) text += "|      " + std::to_string(pick(9)) + " |\n";
+        }
+        TDefiListing l = ReadDefiListing(text, false);
+        for (int step = 0; step < 4; ++step) {
+            const auto g = static_cast<TDefiGrouping>(pick(3));
+            std::vector<TDefiDescriptor> expected = l.items;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](const TDefiDescriptor& a, const TDefiDescriptor& b) { return key(g, a) < key(g, b); });
+            (void)GroupDefis(l, g);
+            ASSERT_EQ(described(l.items), described(expected)) << text << "grouping " << static_cast<int>(g);
+        }
+    }
 }
 
 TEST(DefiListing, RepeatedSourceNames) {
