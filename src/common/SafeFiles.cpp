@@ -484,6 +484,19 @@ void CopyToOwnFile(const std::string& source, const std::string& dest, const std
     const std::string from = NameOr(sourceName, source);
     Fd in(OpenRegularFileOrRaise(source, from));
     ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Most often nothing stands in dest's place: the copy is made there at
+    // once, and a copy that fails is removed, so what is left is whole or
+    // nothing. O_EXCL fails on any entry of that name, a link included.
+    Fd made(::open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
+    if (made.ok()) {
+        const TCopyStatus s = CopyFileData(in.get(), made.get());
+        if (s == TCopyStatus::Ok && made.Close()) return;
+        made.Close();
+        ::unlink(dest.c_str());
+        if (s == TCopyStatus::ReadFailed) throw EFileError("Can not read file " + from);
+        throw EFileError("Can not write file " + NameOr(destName, dest));
+    }
+    if (errno != EEXIST) CannotCreate(NameOr(destName, dest));
     bool readFailed = false;
     try {
         ReplaceOwnFileAtomically(

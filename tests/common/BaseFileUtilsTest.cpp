@@ -100,18 +100,23 @@ TEST(CopyFileBlocks, FailuresRaiseFileErrorsNamingTheFile) {
 
 // A full disk must not pass for a finished copy, nor cut the file it was to
 // replace: the old destination stays byte for byte, and no copy is left
-// beside it.
+// beside it. Where there was no destination, no part of a copy is left.
 TEST(CopyFileBlocks, FullDiskRaisesWriteErrorAndLeavesTheOldDestination) {
     TempDir dir;
     WriteFile(dir / "a.bin", Pattern(100000));
     WriteFile(dir / "out/b.bin", "the old destination");
+    WriteFile(dir / "fresh/keep.txt", "");
     {
         pemtest::FileSizeLimit disk(4096);
         EXPECT_EQ(FileErrorOf([&] { CopyFileBlocks(dir / "a.bin", dir / "out/b.bin"); }),
                   "Can not write file " + (dir / "out/b.bin"));
+        EXPECT_EQ(FileErrorOf([&] { CopyFileBlocks(dir / "a.bin", dir / "fresh/b.bin"); }),
+                  "Can not write file " + (dir / "fresh/b.bin"));
     }
     EXPECT_EQ(ReadFile(dir / "out/b.bin"), "the old destination");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), {}), 1);
+    EXPECT_FALSE(fs::exists(dir / "fresh/b.bin"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "fresh"), {}), 1);
 }
 
 // A link in the destination's place is replaced by the copy; what it points
