@@ -162,9 +162,6 @@ bool TFrameDefi::TreeView1Changing(QTreeWidgetItem* previous, QTreeWidgetItem* n
 
 void TFrameDefi::LoadSource(int sourceIndex) {
     Source = Listing.sourceNames[static_cast<size_t>(sourceIndex)];
-    const TListingPlace place{Component, Module, Source};
-    const TSourceLookup found = FindDefiSourceFile(Context ? Context->ProjectCommonRoot() : "", place, Source,
-                                                   Context ? Context->ProjectLanguageCode() : "", FileExists);
     RefreshCaptions();
     std::string statistics;
     const bool complete = DefiStatistics(Listing, sourceIndex, statistics);
@@ -173,15 +170,7 @@ void TFrameDefi::LoadSource(int sourceIndex) {
         if (TMyStatusBar* bar = Bar()) bar->ShowWarning(kDefiStatisticsWarning);
     RichEditSourceView->ClearMarks();
     RichEditSourceView->Clear();
-    std::string path = found.path;
-    if (!found.found) {
-        // The job's own copy of the source, through its file list.
-        path = Context ? FindSourceInFileList(Context->ProjectFileStructure(), place, Source) : "";
-        if (path.empty() || !FileExists(path)) {
-            if (TMyStatusBar* bar = Bar()) bar->Error(SourceNotAvailableText(found.path));
-            Abort();
-        }
-    }
+    const std::string path = ListedSourcePath({Component, Module, Source}, Source);
     LoadSourceText(path);
     SourcePath = path;
 }

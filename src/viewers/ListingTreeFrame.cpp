@@ -326,6 +326,24 @@ void TListingTreeFrame::LoadSourceText(const std::string& path) {
     RichEditSourceView->LoadTextFile(path);
 }
 
+std::string TListingTreeFrame::ListedSourcePath(const TListingPlace& place, const std::string& name) {
+    TSourceLookupJob job;
+    if (Context) {
+        job.commonRoot = Context->ProjectCommonRoot();
+        job.languageCode = Context->ProjectLanguageCode();
+        job.longExtension = [this](const std::string& ext, std::string& longExt) {
+            return Context->ProjectRestoreLongExtension(ext, longExt);
+        };
+        job.fileList = [this] { return Context->ProjectFileStructure(); };
+    }
+    const TSourceLookup found = FindListedSourceFile(place, name, job, FileExists);
+    if (!found.found) {
+        if (TMyStatusBar* bar = Bar()) bar->Error(SourceNotAvailableText(found.path));
+        Abort();
+    }
+    return found.path;
+}
+
 // ------------------------------------------------------------ layout
 
 QSplitter* TListingTreeFrame::AddSplitter(QWidget* parent, Qt::Orientation orientation, const char* name) {
@@ -401,28 +419,11 @@ void TSpecsTreeFrame::SetListingPlace(const std::string& fileName) {
 void TSpecsTreeFrame::RefreshCaptions() { LabelDescr->SetCaption(ListingPlaceText({Component, Module, Source})); }
 
 void TSpecsTreeFrame::LoadSourceFile(const std::string& name) {
-    const TSourceLookup found = FindSpecsSourceFile(
-        Context ? Context->ProjectCommonRoot() : "", {Component, Module, Source}, name,
-        Context ? Context->ProjectLanguageCode() : "",
-        [this](const std::string& ext, std::string& longExt) {
-            return Context && Context->ProjectRestoreLongExtension(ext, longExt);
-        },
-        FileExists,
-        [this](const std::string& path) {
-            if (!Context) return false;
-            const std::string wanted = NormalizePath(path, '/');
-            const std::vector<std::string> files = Context->ProjectFileStructure().files;
-            return std::any_of(files.begin(), files.end(),
-                               [&](const std::string& f) { return NormalizePath(f, '/') == wanted; });
-        });
-    if (!found.found) {
-        if (TMyStatusBar* bar = Bar()) bar->Error(SourceNotAvailableText(found.path));
-        Abort();
-    }
-    LoadSourceText(found.path);
+    const std::string path = ListedSourcePath({Component, Module, Source}, name);
+    LoadSourceText(path);
     Source = name;
     RefreshCaptions();
-    SetFileName(found.path);
+    SetFileName(path);
 }
 
 void TSpecsTreeFrame::ShowMemo(std::vector<std::string> lines) {

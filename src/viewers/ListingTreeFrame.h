@@ -134,6 +134,10 @@ protected:
     int ShowSourceLine(int n, int linesAbove);
     // Loads a source file into the view (a UTF-16LE one as 8-bit text).
     void LoadSourceText(const std::string& path);
+    // The file of a source the listing names, looked up in the job
+    // (FindListedSourceFile); "Source file %s is not available" ends the
+    // operation when there is none.
+    std::string ListedSourcePath(const TListingPlace& place, const std::string& name);
 
     // A splitter of that name in the parent's layout, taking the room left.
     static QSplitter* AddSplitter(QWidget* parent, Qt::Orientation orientation, const char* name);
@@ -189,10 +193,7 @@ public:
 
     // The font becomes the frame's font (and so the comment's).
     void SetViewerFont(const TFontSpec* font) override;
-    // Loads the source file of a source of the tree: the common root,
-    // component, module and name, with the language's extension, the long
-    // extension and without the component tried in turn; "Source file %s is
-    // not available" when none exists.
+    // Loads the source file of a source of the tree (ListedSourcePath).
     void LoadSourceFile(const std::string& name);
 
     void MemoSpecsDblClick(TComponent* sender);

@@ -41,7 +41,8 @@ protected:
     // demo job with its paths filled in and the product's job extension
     // (its output directory named after the product and language code),
     // started as the product on that job.
-    void StartOnDemoJob(const std::string& product, const std::string& name, const std::string& code) {
+    void StartOnDemoJob(const std::string& product, const std::string& name, const std::string& code,
+                        const std::vector<std::string>& moreSources = {}) {
         out = work / ("output/" + product + "/" + code);
         CopyTree(kDemo);
         for (const auto& e : fs::recursive_directory_iterator(install / "Tools"))
@@ -52,6 +53,10 @@ protected:
         for (const auto& [mark, value] : {std::pair<std::string, std::string>{"@OUTPUT@", out},
                                           {"@SAMPLE@", install / "sample"}})
             for (size_t at; (at = job.find(mark)) != std::string::npos;) job.replace(at, mark.size(), value);
+        for (const std::string& source : moreSources) {
+            pemtest::WriteFile(install / ("sample/" + source), "int " + fs::path(source).stem().string() + ";\n");
+            job.insert(job.find("[Konyec"), "YY" + std::string(install / ("sample/" + source)) + "\n");
+        }
         const std::string jobFile = install / (name + (product == "Lumidor" ? ".jlmd" : ".jkvx"));
         pemtest::WriteFile(jobFile, job);
         pem::SetCommandLine({"-Proj", jobFile});
@@ -301,6 +306,58 @@ TEST_F(DemoResultsTest, LumidorOpensTheModuleSpecificationsOfTheCJobAsATree) {
     EXPECT_EQ(specs->FileName, install / "sample/Tally/Count/tally.h");
     EXPECT_EQ(Selected(specs), "long sum;");
     EXPECT_EQ(Errors(), std::vector<std::string>{});
+}
+
+// The C job, the README's road: the analysis run and the job saved, then
+// the program started afresh on the saved job, and the header's listing
+// opened from the Viewers menu; its first entry shows the header itself,
+// though it is listed as "tally_1.h".
+class DemoSourceAfterRestartTest : public DemoResultsTest {
+protected:
+    template <class Frame>
+    void ShowsTheHeaderAfterARestart(const std::string& product, const std::vector<std::string>& moreSources,
+                                     const char* action, const std::string& listing) {
+        StartOnDemoJob(product, "Tally", "C", moreSources);
+        ASSERT_TRUE(Run("ActRunAnal"));
+        ASSERT_TRUE(Completed()) << ::testing::PrintToString(Errors());
+        ASSERT_TRUE(FromMenu("ActSaveProject"));
+        ASSERT_FALSE(form->Modified) << "the job is saved";
+
+        // The program started again on the job file, as -Proj does.
+        Start(product);
+        ASSERT_EQ(form->SourceFiles.CheckedCount(), 2 + static_cast<int>(moreSources.size())) << "the job is open";
+        dialogs->Reset();
+        recorder.records.clear();
+        auto* frame = Open<Frame>(action, listing);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->TreeView1->topLevelItemCount(), 1);
+        QTreeWidgetItem* node = frame->TreeView1->topLevelItem(0);
+        EXPECT_EQ(node->text(0).toStdString(), "tally_1.h");
+        // Down the first entries, each selected and opened.
+        for (;;) {
+            Select(frame, node);
+            if (Children(node).empty()) break;
+            node = node->child(0);
+        }
+        EXPECT_EQ(Errors(), std::vector<std::string>{});
+        EXPECT_EQ(frame->PrintFile(), install / "sample/Tally/Count/tally.h");
+        EXPECT_NE(frame->RichEditSourceView->Text8().find("struct tally {"), std::string::npos);
+    }
+};
+
+// The header is found beside the C file of the name it shares.
+TEST_F(DemoSourceAfterRestartTest, TheDemosHeaderIsFoundUnderTheNameItShares) {
+    ShowsTheHeaderAfterARestart<TFrameDefi>("Korvex", {}, "ActViewDefis", "Defis/Tally/Count/tally_1.def");
+    ShowsTheHeaderAfterARestart<TFrameSpecsObj>("Lumidor", {}, "ActViewSpecs", "Specs/Tally/Count/tally_1.C");
+}
+
+// A source in a folder below the module's moves the structure's root: the
+// header's component is then one the structure makes up ("Gen_Comp"), and
+// only the job's file list knows its file.
+TEST_F(DemoSourceAfterRestartTest, TheJobsFileListFindsTheHeaderOfAMadeUpComponent) {
+    const std::vector<std::string> more{"Tally/Count/util/clamp.c"};
+    ShowsTheHeaderAfterARestart<TFrameDefi>("Korvex", more, "ActViewDefis", "Defis/Gen_Comp/Count/tally_1.def");
+    ShowsTheHeaderAfterARestart<TFrameSpecsObj>("Lumidor", more, "ActViewSpecs", "Specs/Gen_Comp/Count/tally_1.C");
 }
 
 // Korvex on the Java job: the analysis wants a word list; the word scan
