@@ -182,16 +182,20 @@ void TFrameDefi::NodeChanged(QTreeWidgetItem* node) {
     const int index = NodeData(node);
     if (NodeLevel(node) == 0 || index < 0 || index >= static_cast<int>(Listing.items.size())) return;
     const TDefiDescriptor& item = Listing.items[static_cast<size_t>(index)];
-    const int count = RichEditSourceView->LineCount();
     // An item without a line of the source marks nothing.
-    if (item.firstLine < 1 || item.firstLine > count) return;
-    const int start = ShowSourceLine(item.firstLine, kJumpToDefiItem);
-    const int last = std::min(std::max(item.lastLine, item.firstLine), count);
-    const int end = last < count ? RichEditSourceView->LineStart(last)
-                                 : RichEditSourceView->LineStart(count - 1) +
-                                       static_cast<int>(RichEditSourceView->Line(count - 1).size());
-    RichEditSourceView->SetSelection(start, end - start);
-    RichEditSourceView->AddMark(start, end - start, QColor(Qt::red));
+    if (item.firstLine < 1) return;
+    const int first = item.firstLine, lastLine = std::max(item.lastLine, item.firstLine);
+    WhenSourceLineIn(lastLine, [this, first, lastLine] {
+        const int count = RichEditSourceView->LineCount();
+        if (first > count) return;
+        const int start = ShowSourceLine(first, kJumpToDefiItem);
+        const int last = std::min(lastLine, count);
+        const int end = last < count ? RichEditSourceView->LineStart(last)
+                                     : RichEditSourceView->LineStart(count - 1) +
+                                           static_cast<int>(RichEditSourceView->Line(count - 1).size());
+        RichEditSourceView->SetSelection(start, end - start);
+        RichEditSourceView->AddMark(start, end - start, QColor(Qt::red));
+    });
 }
 
 // ------------------------------------------------------------ small handlers

@@ -86,6 +86,14 @@ TListingTreeFrame::TListingTreeFrame(const TFrameCreateArgs& args, const std::st
 // ------------------------------------------------------------ the load
 
 void TListingTreeFrame::StartLoad(const std::vector<std::string>& files, std::unique_ptr<TListingParse> parse) {
+    // The workers end with the application, before the program's static
+    // objects go: a parse may still use them.
+    static const bool stopAtQuit = [] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { TListingLoad::StopWorkers(); });
+        return true;
+    }();
+    (void)stopAtQuit;
     load_.reset();
     load_ = std::make_unique<TListingLoad>(files, std::move(parse));
     // What the worker gives, also when it is quick, comes in a turn: a read
@@ -212,6 +220,8 @@ void TListingTreeFrame::TreeView1Change(QTreeWidgetItem* node) {
     QTreeWidgetItem* left = left_;
     left_ = nullptr;
     if (!node) return;
+    // A source line the node before still waited for is not shown.
+    RichEditSourceView->DropWaiting();
     NodeChanged(node);
     if (AutoExpand) ExpandSelected(node, left);
 }
@@ -322,8 +332,14 @@ int TListingTreeFrame::ShowSourceLine(int n, int linesAbove) {
 }
 
 void TListingTreeFrame::LoadSourceText(const std::string& path) {
+    // A source of megabytes comes in turns, so that the window goes on
+    // answering.
     RichEditSourceView->ClearMarks();
-    RichEditSourceView->LoadTextFile(path);
+    RichEditSourceView->StartLoadTextFile(path);
+}
+
+void TListingTreeFrame::WhenSourceLineIn(int n, std::function<void()> action) {
+    RichEditSourceView->WhenLineIn(std::max(n, 1) - 1, std::move(action));
 }
 
 std::string TListingTreeFrame::ListedSourcePath(const TListingPlace& place, const std::string& name) {
@@ -451,7 +467,8 @@ void TSpecsTreeFrame::SelectMemoLine(int index) { MemoGotoLine(MemoSpecs, index,
 void TSpecsTreeFrame::MemoSpecsDblClick(TComponent*) {
     if (TMyStatusBar* bar = Bar()) bar->ClearMessage();
     const std::string selected = FromQ(MemoSpecs->textCursor().selectedText());
-    if (const std::optional<int> n = ParseInteger(selected)) ShowSourceLine(*n, kJumpFromDoubleClick);
+    if (const std::optional<int> n = ParseInteger(selected))
+        WhenSourceLineIn(*n, [this, n = *n] { ShowSourceLine(n, kJumpFromDoubleClick); });
 }
 
 void TSpecsTreeFrame::BitBtnCloseClick(TComponent*) { PostCloseRequest(); }

@@ -132,8 +132,13 @@ protected:
     // lines below the top; "Line number %d is too high" when it does not
     // exist. Returns the line's first character.
     int ShowSourceLine(int n, int linesAbove);
-    // Loads a source file into the view (a UTF-16LE one as 8-bit text).
+    // Loads a source file into the view (a UTF-16LE one as 8-bit text): its
+    // first part at once, the rest in the following event-loop turns.
     void LoadSourceText(const std::string& path);
+    // Runs the action once source line n (from 1; below 1 counts as 1) is
+    // in the view, or the whole source is: at once when it is already. A
+    // node selected meanwhile drops it.
+    void WhenSourceLineIn(int n, std::function<void()> action);
     // The file of a source the listing names, looked up in the job
     // (FindListedSourceFile); "Source file %s is not available" ends the
     // operation when there is none.

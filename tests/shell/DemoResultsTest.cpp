@@ -8,7 +8,9 @@
 #include "DefiFrame.h"
 #include "FindDirectoryFrame.h"
 #include "GetLimits.h"
+#include "ListingLoad.h"
 #include "ListingView.h"
+#include "ListingViewProbe.h"
 #include "MainFormHarness.h"
 #include "ResultTabs.h"
 #include "SimpleViewerFrame.h"
@@ -19,8 +21,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenuBar>
+#include <QTimer>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace pem;
 namespace fs = std::filesystem;
@@ -137,7 +146,7 @@ protected:
         QApplication::processEvents();
     }
     static std::string Selected(TListingTreeFrame* f) {
-        return f->RichEditSourceView->textCursor().selectedText().trimmed().toStdString();
+        return FromQ(ToQ(pemtest::SelectedText(f->RichEditSourceView)).trimmed());
     }
     std::vector<std::string> Errors() const {
         std::vector<std::string> v;
@@ -379,6 +388,84 @@ TEST_F(DemoResultsTest, TheJavaShopIsScannedForItsWordListAndThenAnalysed) {
     EXPECT_NE(Shown().find("Source: Cart.java"), std::string::npos) << Shown();
     EXPECT_TRUE(fs::exists(out + "/Specs/Shop/src/Cart"));
     EXPECT_TRUE(fs::exists(out + "/Defis/Shop/src/Cart.def"));
+}
+
+// A read of a listing on a worker thread waits first, as on a slow disk.
+std::thread::id windowThread;
+ssize_t SlowWorkerRead(int fd, void* buffer, size_t size) {
+    if (std::this_thread::get_id() != windowThread) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    return ::read(fd, buffer, size);
+}
+
+bool HeldOpen(const std::string& file) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd"))
+        if (fs::read_symlink(e.path(), ec) == fs::path(file)) return true;
+    return false;
+}
+
+// The child of the test below: Lumidor on the COBOL job, a
+// post-documentation listing closed while it is read, then another one still
+// being read when the program is quit through File > Exit.
+TEST_F(DemoResultsTest, QuitWhileAListingIsReadChild) {
+    if (!std::getenv("PEM_QUIT_WHILE_READ_CHILD")) GTEST_SKIP() << "runs only as the child of QuitWhileAListingIsRead";
+    StartOnDemoJob("Lumidor", "Billing", "COB");
+    const std::string post = pemtest::ReadFile(FIXTURES_DIR "/listings/post/PAYROLL.prc");
+    std::string listing;
+    while (listing.size() < (3u << 20)) listing += post;
+    for (const char* name : {"A.prc", "B.prc"}) pemtest::WriteFile(out + "/Specs/Billing/Invoice/" + name, listing);
+    // All but the first byte read on the workers, each read slow.
+    windowThread = std::this_thread::get_id();
+    TListingLoad::FirstPieceBytes = 1;
+    TListingLoad::ReadBlock = SlowWorkerRead;
+
+    ASSERT_NE(Open<TFrameSpecs>("ActViewSpecs", "Specs/Billing/Invoice/A.prc"), nullptr);
+    ASSERT_TRUE(FromMenu("ActCloseTab"));
+    // The tab goes (as the application's loop deletes it); its worker reads
+    // one more block and lets the file go.
+    QElapsedTimer t;
+    t.start();
+    while (HeldOpen(out + "/Specs/Billing/Invoice/A.prc") && t.elapsed() < 20000) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    auto* f = Open<TFrameSpecs>("ActViewSpecs", "Specs/Billing/Invoice/B.prc");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Loading());
+    // File > Exit, chosen while the application runs its loop.
+    QTimer::singleShot(0, form.get(), [this] { EXPECT_TRUE(FromMenu("ActCloseAll")); });
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(3); });
+    EXPECT_EQ(QApplication::exec(), 0);
+}
+
+// The program quit at once after closing a tab whose listing is still read:
+// every worker has ended before the program's static objects go, so the
+// process ends cleanly (under the sanitizers: with nothing reported).
+TEST(ListingWorkersAtQuit, QuitWhileAListingIsRead) {
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string filter = "--gtest_filter=DemoResultsTest.QuitWhileAListingIsReadChild";
+    std::vector<std::string> env{"PEM_QUIT_WHILE_READ_CHILD=1"};
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+    pemtest::TempDir dir;
+    const std::string log = dir / "child.log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::string output = pemtest::ReadFile(log);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(output.find("[       OK ] DemoResultsTest.QuitWhileAListingIsReadChild"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
+    EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
 }
 
 // Each document scanner of the Mindra installation names its two report
