@@ -277,15 +277,6 @@ void TListingView::SetText8(std::string_view text) {
     Load([text](const TListingPieceProc& onPiece) { return DecodeListingText(text, onPiece); });
 }
 
-void TListingView::LoadFromFile(const std::string& fileName) {
-    Load([&fileName](const TListingPieceProc& onPiece) { return ReadListingFile(fileName, onPiece); });
-}
-
-void TListingView::LoadTextFile(const std::string& fileName) {
-    if (HasUtf16LeMark(ReadFileHead(fileName, 2))) SetText8(Utf16LeToAnsi(ReadFileBytes(fileName)));
-    else LoadFromFile(fileName);
-}
-
 std::string TListingView::Text8() const {
     FinishFill();
     return FromQ(pane_ ? pane_->Text() : toPlainText());

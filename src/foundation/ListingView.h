@@ -40,16 +40,12 @@ public:
 
     // Replaces the text (8-bit; any line end). Clears marks and selection.
     void SetText8(std::string_view text);
-    // Reads the file piece by piece into the view; raises EFileError.
-    void LoadFromFile(const std::string& fileName);
-    // The same, except that a file beginning with the UTF-16LE byte-order
-    // mark is read whole and shown as 8-bit text (Utf16LeToAnsi).
-    void LoadTextFile(const std::string& fileName);
-    // The same, except that a plain file is read in event-loop turns after
-    // its first part: the file cannot be opened or its first read fails
-    // raises EFileError here; a read that fails later stops the fill with
-    // the text read so far and raises EFileError in the turn (or in the
-    // reader that finishes the fill).
+    // Reads the file into the view in event-loop turns after its first
+    // part: the file cannot be opened or its first read fails raises
+    // EFileError here; a read that fails later stops the fill with the text
+    // read so far and raises EFileError in the turn (or in the reader that
+    // finishes the fill). A file beginning with the UTF-16LE byte-order mark
+    // is read whole and shown as 8-bit text (Utf16LeToAnsi).
     void StartLoadTextFile(const std::string& fileName);
     // Whether a fill is still reading the file.
     bool Filling() const { return fill_ != nullptr; }
