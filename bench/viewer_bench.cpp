@@ -15,10 +15,19 @@
 //    1.5 s, memory under 12x the file's size.
 // 3. A hard copy of P pages (1,000 by default) laid out and written as PDF.
 //    Target: under 2 s.
+// 4. The source pane of the listing viewers: in the deficiency viewer and
+//    in the module specification viewer, as fresh processes alternated R
+//    times, an entry whose line lies near the end of a source of about
+//    12 MB is selected (the source node first, as a user reaches it). The
+//    longest stall of the event loop from the first selection until the
+//    whole source is in, and the time until the entry's line is shown
+//    (selected, and marked in the deficiency viewer). Targets: no stall over
+//    100 ms, the line shown in under 1 s.
 // Each target is judged with the load average beside it. The files go to a
 // fresh folder under $TMPDIR (or /tmp), removed afterwards.
 #include "BenchSupport.h"
 #include "BenchVerdict.h"
+#include "DefiFrame.h"
 #include "FirstPaint.h"
 #include "Forms.h"
 #include "ListingPane.h"
@@ -27,12 +36,14 @@
 #include "PF_HardCopy.h"
 #include "ReportPrinter.h"
 #include "SimpleViewerFrame.h"
+#include "SpecsFrameObj.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QTreeWidgetItem>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -132,6 +143,139 @@ int OpenMode(int argc, char** argv, const std::string& file) {
     return 0;
 }
 
+// ---- the source pane of the listing viewers
+
+constexpr int kSourceLines = 98000; // about 12 MB
+constexpr int kMarkedLine = 97000;  // within the five digits a specification gives
+
+std::string SourceLine(int n) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf,
+                  "/* line %06d of a source far larger than a screen */ total_%06d = total_%06d + value[%d] * "
+                  "factor; /* end */",
+                  n, n, n - 1, n % 977);
+    return buf;
+}
+
+// The source below dir/src and a listing of each viewer below dir/out.
+void MakeSourceListings(const fs::path& dir) {
+    fs::create_directories(dir / "src/COMP/MOD");
+    fs::create_directories(dir / "out/Defis/COMP/MOD");
+    fs::create_directories(dir / "out/Specs/COMP/MOD");
+    {
+        std::ofstream out(dir / "src/COMP/MOD/big.c", std::ios::binary);
+        for (int n = 1; n <= kSourceLines; ++n) out << SourceLine(n) << "\r\n";
+    }
+    const std::string line = std::to_string(kMarkedLine);
+    std::ofstream(dir / "out/Defis/COMP/MOD/big.def", std::ios::binary)
+        << "|   SOURCE: COMP\\big.c |\n| PROB | 12 Missing comment block |\n| " << line << " | x |\n| "
+        << kMarkedLine + 1 << " | x |\n";
+    const std::string border = "+" + std::string(118, '-') + "+\n";
+    std::ofstream(dir / "out/Specs/COMP/MOD/big.C", std::ios::binary)
+        << border << "|          P E M A R I S   M O D U L E   S P E C I F I C A T I O N |\n|\n| SYSTEM: PAY |\n"
+        << "| PRODUCT: DEMO |\n| COMPONENT: COMP |\n| LANGUAGE: C |\n"
+        << "|   SOURCE NAME:   COMP\\big.c   DATE: 2024-01-01 |\n"
+        << border << "|        METHODS/PROCEDURES |\n" << border
+        << "|      :+----------------------------------------\n| " << line << ":far_away ()\n" << border;
+}
+
+// What the viewers ask of the job.
+class BenchContext : public IProjectContext {
+public:
+    std::string out, root;
+    TFontSpec font{"Lucida Console", 1, 8, -11};
+    TMyStatusBar* bar = nullptr;
+    std::string OutputDirectory() override { return out; }
+    std::string ProjectLanguageCode() override { return "C"; }
+    bool ProjectLanguageInList(const std::string&) override { return false; }
+    int ProjectProductKind() override { return 0; }
+    int ProjectRunMode() override { return 1; }
+    std::string ProjectSystemName() override { return "PAY"; }
+    std::string ProjectTestToolLog() override { return ""; }
+    int ProjectFileViewStyle() override { return 1; }
+    TFontSpec& ProjectViewerFont() override { return font; }
+    std::string ProjectEditorProgram() override { return ""; }
+    TMyStatusBar* ProjectStatusBar() override { return bar; }
+    std::string ProjectCommonRoot() override { return root; }
+};
+
+// Opens the viewer's listing, selects down to the entry and waits until its
+// line is shown and the whole source is in.
+int SourceMode(int argc, char** argv, const std::string& viewer, const std::string& dir) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    TForm window("frmBench");
+    window.resize(1000, 700);
+    BenchContext ctx;
+    ctx.bar = new TMyStatusBar(&window, &window, "MyStB");
+    window.setStatusBar(ctx.bar);
+    ctx.out = dir + "/out";
+    ctx.root = dir + "/src";
+    auto* pages = new TPageControl(&window, window.Client(), "PageControlEditor");
+    auto* tab = new TTabSheet(&window, pages, "tsv0", "listing");
+    pages->SetActivePage(tab);
+    window.show();
+    QApplication::processEvents();
+    const bool defi = viewer == "defi";
+    const TFrameCreateArgs args{tab, tab, &ctx.font,
+                                ctx.out + (defi ? "/Defis/COMP/MOD/big.def" : "/Specs/COMP/MOD/big.C"), &ctx};
+    TListingTreeFrame* frame = nullptr;
+    if (defi) {
+        auto* d = TFrameDefi::CreateForFile(args);
+        d->GroupDefisBySource();
+        frame = d;
+    } else {
+        frame = TFrameSpecsObj::CreateForFile(args);
+    }
+    frame->show();
+    frame->FinishLoad();
+    QApplication::processEvents();
+    TListingView* view = frame->RichEditSourceView;
+
+    QElapsedTimer clock;
+    qint64 last = 0, stall = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 t = clock.nsecsElapsed();
+        stall = std::max(stall, t - last);
+        last = t;
+    });
+    tick.start();
+    clock.start();
+    const auto select = [&](QTreeWidgetItem* node) {
+        if (node) frame->TreeView1->setCurrentItem(node);
+        return node != nullptr;
+    };
+    const std::string line = std::to_string(kMarkedLine);
+    bool selected = false;
+    if (defi) {
+        selected = select(frame->FindNode({"big.c", "Problems", "12 Missing comment block",
+                                           line + "-" + std::to_string(kMarkedLine + 1)}));
+    } else {
+        QTreeWidgetItem* methods = frame->FindNode({"big.c", "Methods/Procedures"});
+        selected = select(frame->FindNode({"big.c"})) && select(methods) && methods->childCount() > 0 &&
+                   select(methods->child(0));
+    }
+    if (!selected) return 1;
+    const auto shown = [&] {
+        TListingPane* pane = view->Pane();
+        return pane && pane->LineCount() > kMarkedLine - 1 && view->SelLength() > 0 &&
+               view->SelStart() == pane->LineStart(kMarkedLine - 1) && (!defi || !pane->Marks().empty());
+    };
+    double marked = -1, whole = -1;
+    while ((marked < 0 || whole < 0) && clock.elapsed() < 60000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (marked < 0 && shown()) marked = clock.nsecsElapsed() / 1e9;
+        if (whole < 0 && !view->Filling()) whole = clock.nsecsElapsed() / 1e9;
+    }
+    stall = std::max(stall, clock.nsecsElapsed() - last);
+    const bool right = marked >= 0 && view->Line(kMarkedLine - 1) == SourceLine(kMarkedLine) &&
+                       view->LineCount() == kSourceLines;
+    std::printf("%.6f %.6f %.6f %d\n", marked, stall / 1e9, whole, right ? 1 : 0);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -142,6 +286,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--pages")) pages = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--decode")) return DecodeMode(argv[i + 1], i + 2 < argc ? argv[i + 2] : "");
         else if (!std::strcmp(argv[i], "--open")) return OpenMode(argc, argv, argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--source") && i + 2 < argc) return SourceMode(argc, argv, argv[i + 1], argv[i + 2]);
     }
     const char* tmp = std::getenv("TMPDIR");
     std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/viewer_bench-XXXXXX";
@@ -239,6 +384,36 @@ int main(int argc, char** argv) {
         std::printf("hard copy of %zu pages: layout median %.3f s, PDF median %.3f s (min %.3f, max %.3f)\n",
                     pageCount, l.median, p.median, p.min, p.max);
         JudgeFigure("hard copy, layout and PDF together, medians", l.median + p.median, " s", 2);
+    }
+
+    // 4. The source pane of the deficiency and module specification viewers.
+    MakeSourceListings(dir);
+    std::printf("source: %d lines, %.1f MB, the entry's line %d\n", kSourceLines,
+                static_cast<double>(fs::file_size(dir / "src/COMP/MOD/big.c")) / 1e6, kMarkedLine);
+    for (const char* viewer : {"defi", "specs"}) {
+        std::vector<double> marks, stalls, wholes;
+        for (int r = 0; r < runs; ++r) {
+            const std::string outFile = (dir / "source.txt").string();
+            RunTimed({self, "--source", viewer, dir.string()}, outFile);
+            double marked = 0, stall = 0, whole = 0;
+            int right = 0;
+            if (std::sscanf(Slurp(outFile).c_str(), "%lf %lf %lf %d", &marked, &stall, &whole, &right) != 4 ||
+                !right) {
+                std::fprintf(stderr, "the %s viewer did not show the entry's line\n", viewer);
+                return 1;
+            }
+            marks.push_back(marked);
+            stalls.push_back(stall);
+            wholes.push_back(whole);
+        }
+        const Stats m = Summary(marks), st = Summary(stalls), wh = Summary(wholes);
+        const std::string name = std::string(viewer) == "defi" ? "deficiency viewer" : "module specification viewer";
+        std::printf("%s, line shown : min %.3f  median %.3f  max %.3f s\n", name.c_str(), m.min, m.median, m.max);
+        std::printf("%s, longest stall: min %.3f  median %.3f  max %.3f s\n", name.c_str(), st.min, st.median,
+                    st.max);
+        std::printf("%s, source in  : min %.3f  median %.3f  max %.3f s\n", name.c_str(), wh.min, wh.median, wh.max);
+        JudgeFigure((name + ", longest stall, worst run").c_str(), st.max, " s", 0.1);
+        JudgeFigure((name + ", entry's line shown, median").c_str(), m.median, " s", 1);
     }
     fs::remove_all(dir);
     return 0;

@@ -63,6 +63,7 @@ void TListingPane::Shown() {
 
 void TListingPane::Clear() {
     text_.clear();
+    marks_.clear();
     starts_.assign(1, 0);
     longest_ = 0;
     caret_ = anchor_ = 0;
@@ -108,6 +109,18 @@ int TListingPane::FirstVisibleLine() const { return verticalScrollBar()->value()
 
 void TListingPane::SetTabDistance(double distance) {
     tabDistance_ = distance;
+    viewport()->update();
+}
+
+void TListingPane::AddMark(int start, int length, const QColor& color) {
+    if (length <= 0) return;
+    marks_.push_back({start, start + length, color});
+    viewport()->update();
+}
+
+void TListingPane::ClearMarks() {
+    if (marks_.empty()) return;
+    marks_.clear();
     viewport()->update();
 }
 
@@ -171,6 +184,15 @@ void TListingPane::paintEvent(QPaintEvent*) {
         QTextLayout layout;
         LayOut(layout, text_.mid(start, length), font(), tabDistance_);
         QList<QTextLayout::FormatRange> selections;
+        for (const TMark& m : marks_) {
+            const int from = std::max(m.start, start), to = std::min(m.end, start + length);
+            if (from >= to) continue;
+            QTextLayout::FormatRange range;
+            range.start = from - start;
+            range.length = to - from;
+            range.format.setForeground(m.color);
+            selections.append(range);
+        }
         const int from = std::max(selStart, start), to = std::min(selEnd, start + length);
         if (from < to) {
             QTextLayout::FormatRange range;

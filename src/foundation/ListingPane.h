@@ -5,6 +5,7 @@
 // a selection (keyboard, mouse, select all, copy); positions count the
 // characters from the start of the text, a line break counting one.
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -39,6 +40,14 @@ public:
     void ScrollToLine(int i);
     int FirstVisibleLine() const;
     void SetTabDistance(double distance);
+    // Colours the characters (the selection is drawn over a mark).
+    struct TMark {
+        int start, end;
+        QColor color;
+    };
+    void AddMark(int start, int length, const QColor& color);
+    void ClearMarks();
+    const std::vector<TMark>& Marks() const { return marks_; }
 
     // A key given to the view the pane covers; one the pane has no use for
     // stays ignored, so it goes on to the windows around.
@@ -71,6 +80,7 @@ private:
 
     QString text_;
     std::vector<int> starts_{0};
+    std::vector<TMark> marks_;
     int longest_ = 0; // characters of the longest line
     int caret_ = 0, anchor_ = 0;
     double tabDistance_ = 80;

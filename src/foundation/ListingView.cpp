@@ -57,13 +57,13 @@ TListingView::TListingView(TComponent* owner, QWidget* parent, const std::string
     setUndoRedoEnabled(false);
     // Keeps the caret visible and movable in the read-only text.
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    QObject::connect(this, &QPlainTextEdit::cursorPositionChanged, this,
-                     [this] { FireEvent(OnSelectionChange, this); });
+    QObject::connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { CaretMoved(); });
     fillTimer_ = new QTimer(this);
     fillTimer_->setInterval(0);
     QObject::connect(fillTimer_, &QTimer::timeout, this, [this] {
         RunGuarded([this] {
             if (fill_) FillTurn(kFillTurnMs);
+            RunWaiting();
         });
     });
 }
@@ -77,6 +77,8 @@ void TListingView::StartLoadTextFile(const std::string& fileName) {
         return;
     }
     StopFill();
+    waiting_ = nullptr;
+    caretMovedInFill_ = false;
     marks_.clear();
     setExtraSelections({});
     {
@@ -147,15 +149,49 @@ void TListingView::FillTurn(int milliseconds) {
         document()->setModified(false);
     }
     if (failed) {
-        // What was read stays shown; the rest of the file is not.
+        // What was read stays shown; the rest of the file is not, and a line
+        // waited for may never come.
         const std::string name = f.fileName;
         StopFill();
+        waiting_ = nullptr;
         throw EFileError("Can not read file " + name);
     }
     if (atEnd) {
         StopFill();
+        // A fill ended outside its own turns leaves the waiting action to
+        // the next one.
+        if (waiting_) QTimer::singleShot(0, this, [this] { RunGuarded([this] { RunWaiting(); }); });
+        // The caret's line was told with the lines then in.
+        if (std::exchange(caretMovedInFill_, false)) FireEvent(OnSelectionChange, this);
         FireEvent(OnFillDone, this);
     }
+}
+
+void TListingView::CaretMoved() {
+    if (fill_) caretMovedInFill_ = true;
+    FireEvent(OnSelectionChange, this);
+}
+
+bool TListingView::LineIn(int i) const { return !fill_ || (pane_ && i >= 0 && i + 1 < pane_->LineCount()); }
+
+bool TListingView::TextIn(int position) const { return !fill_ || (pane_ && position <= pane_->Text().size()); }
+
+void TListingView::WhenLineIn(int i, std::function<void()> action) {
+    waiting_ = nullptr;
+    if (LineIn(i)) {
+        action();
+        return;
+    }
+    waiting_ = std::move(action);
+    waitingLine_ = i;
+}
+
+void TListingView::DropWaiting() { waiting_ = nullptr; }
+
+void TListingView::RunWaiting() {
+    if (!waiting_ || !LineIn(waitingLine_)) return;
+    const std::function<void()> action = std::exchange(waiting_, nullptr);
+    action();
 }
 
 void TListingView::ShowPane() {
@@ -166,7 +202,7 @@ void TListingView::ShowPane() {
     pane_ = new TListingPane(this);
     pane_->setGeometry(rect());
     pane_->SetTabDistance(tabStopDistance());
-    pane_->OnCaretMoved = [this] { FireEvent(OnSelectionChange, this); };
+    pane_->OnCaretMoved = [this] { CaretMoved(); };
     const bool focused = hasFocus();
     setFocusProxy(pane_);
     pane_->show();
@@ -188,6 +224,7 @@ void TListingView::IntoDocument() {
     FinishFill();
     const QString text = pane_->Text();
     const int anchor = pane_->Anchor(), caret = pane_->Caret();
+    const std::vector<TListingPane::TMark> marks = pane_->Marks();
     HidePane();
     const QSignalBlocker block(this);
     QTextCursor c(document());
@@ -198,6 +235,7 @@ void TListingView::IntoDocument() {
     c.setPosition(anchor);
     c.setPosition(caret, QTextCursor::KeepAnchor);
     setTextCursor(c);
+    for (const TListingPane::TMark& m : marks) AddMark(m.start, m.end - m.start, m.color);
 }
 
 void TListingView::resizeEvent(QResizeEvent* e) {
@@ -220,6 +258,7 @@ void TListingView::SetTabDistance(double distance) {
 
 void TListingView::Load(const std::function<bool(const TListingPieceProc&)>& decode) {
     StopFill();
+    waiting_ = nullptr;
     HidePane();
     marks_.clear();
     setExtraSelections({});
@@ -238,15 +277,6 @@ void TListingView::SetText8(std::string_view text) {
     Load([text](const TListingPieceProc& onPiece) { return DecodeListingText(text, onPiece); });
 }
 
-void TListingView::LoadFromFile(const std::string& fileName) {
-    Load([&fileName](const TListingPieceProc& onPiece) { return ReadListingFile(fileName, onPiece); });
-}
-
-void TListingView::LoadTextFile(const std::string& fileName) {
-    if (HasUtf16LeMark(ReadFileHead(fileName, 2))) SetText8(Utf16LeToAnsi(ReadFileBytes(fileName)));
-    else LoadFromFile(fileName);
-}
-
 std::string TListingView::Text8() const {
     FinishFill();
     return FromQ(pane_ ? pane_->Text() : toPlainText());
@@ -260,7 +290,7 @@ int TListingView::LineCount() const {
 }
 
 std::string TListingView::Line(int i) const {
-    FinishFill();
+    if (!LineIn(i)) FinishFill();
     if (pane_) return FromQ(pane_->Line(i));
     QTextBlock b = document()->findBlockByNumber(i);
     return b.isValid() ? FromQ(b.text()) : std::string();
@@ -294,7 +324,7 @@ int TListingView::SelLength() const {
 }
 
 void TListingView::SetSelection(int start, int length) {
-    FinishFill();
+    if (!TextIn(std::max(start, start + length))) FinishFill();
     if (pane_) {
         pane_->SetSelection(start, start + length); // clamped to the text
         return;
@@ -307,7 +337,8 @@ void TListingView::SetSelection(int start, int length) {
 }
 
 int TListingView::LineStart(int i) const {
-    FinishFill();
+    // A line's start is known once the line has begun.
+    if (!(pane_ && i >= 0 && i < pane_->LineCount())) FinishFill();
     if (pane_) return i >= 0 && i < pane_->LineCount() ? pane_->LineStart(i) : -1;
     QTextBlock b = document()->findBlockByNumber(i);
     return b.isValid() ? b.position() : -1;
@@ -379,7 +410,7 @@ int TListingView::FindText(const std::string& text, int from) const {
 }
 
 bool TListingView::ShowLine(int i, int linesAbove) {
-    FinishFill();
+    if (!LineIn(i)) FinishFill();
     if (i < 0 || i >= LineCount()) return false;
     if (pane_) {
         // To the start of the next line; the last line, having none, to its end.
@@ -393,8 +424,11 @@ bool TListingView::ShowLine(int i, int linesAbove) {
 }
 
 void TListingView::AddMark(int start, int length, const QColor& color) {
-    FinishFill();
-    IntoDocument();
+    if (!TextIn(start + length)) FinishFill();
+    if (pane_) {
+        pane_->AddMark(start, length, color);
+        return;
+    }
     QTextEdit::ExtraSelection sel;
     sel.cursor = QTextCursor(document());
     sel.cursor.setPosition(start);
@@ -407,6 +441,7 @@ void TListingView::AddMark(int start, int length, const QColor& color) {
 void TListingView::ClearMarks() {
     marks_.clear();
     setExtraSelections({});
+    if (pane_) pane_->ClearMarks();
 }
 
 bool TListingView::SetViewerFont(const TFontSpec& font) {

@@ -8,12 +8,13 @@
 // A plain file can also be filled in the background (StartLoadTextFile):
 // its first part shows at once and the rest follows in event-loop turns of a
 // few tens of milliseconds, so a big listing never freezes the window. What
-// needs the whole text (its lines, search, selections by position, printing,
-// changes) finishes the fill first; the caret, the selection and the line
-// count describe the text shown so far. Such a file is held as one text with
-// an index of its lines and shown by a pane that paints only the lines in
-// sight (the document stays empty); an operation that changes or marks the
-// text moves it into the document first.
+// needs text that has not come yet (a line, a selection or a mark beyond it,
+// the whole text, search, printing, changes) finishes the fill first; the
+// caret, the selection and the line count describe the text shown so far,
+// and WhenLineIn waits for a line without holding the window. Such a file is
+// held as one text with an index of its lines and shown by a pane that
+// paints only the lines in sight (the document stays empty); an operation
+// that changes the text moves it into the document first.
 #include "Controls.h"
 #include "DialogService.h"
 #include "ListingText.h"
@@ -21,6 +22,7 @@
 #include <QColor>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -38,16 +40,12 @@ public:
 
     // Replaces the text (8-bit; any line end). Clears marks and selection.
     void SetText8(std::string_view text);
-    // Reads the file piece by piece into the view; raises EFileError.
-    void LoadFromFile(const std::string& fileName);
-    // The same, except that a file beginning with the UTF-16LE byte-order
-    // mark is read whole and shown as 8-bit text (Utf16LeToAnsi).
-    void LoadTextFile(const std::string& fileName);
-    // The same, except that a plain file is read in event-loop turns after
-    // its first part: the file cannot be opened or its first read fails
-    // raises EFileError here; a read that fails later stops the fill with
-    // the text read so far and raises EFileError in the turn (or in the
-    // reader that finishes the fill).
+    // Reads the file into the view in event-loop turns after its first
+    // part: the file cannot be opened or its first read fails raises
+    // EFileError here; a read that fails later stops the fill with the text
+    // read so far and raises EFileError in the turn (or in the reader that
+    // finishes the fill). A file beginning with the UTF-16LE byte-order mark
+    // is read whole and shown as 8-bit text (Utf16LeToAnsi).
     void StartLoadTextFile(const std::string& fileName);
     // Whether a fill is still reading the file.
     bool Filling() const { return fill_ != nullptr; }
@@ -55,6 +53,13 @@ public:
     void FinishFill() const;
     // After the last part of a fill was shown (not after a read error).
     TNotifyEvent OnFillDone;
+    // Runs the action once line i (0-based) is whole in the view: at once
+    // when it is, or when no fill runs; else in the turn that reads past it,
+    // or when the fill ends (the action then finds the text shorter). A
+    // later call, a new text or a read that fails drops an action still
+    // waiting; DropWaiting too.
+    void WhenLineIn(int i, std::function<void()> action);
+    void DropWaiting();
     // The read every fill uses; tests stand a failing disk in.
     static ssize_t (*ReadPiece)(int fd, void* buffer, size_t size);
     std::string Text8() const;
@@ -126,7 +131,20 @@ private:
     // read error, which it raises.
     void FillTurn(int milliseconds);
     void StopFill();
+    // The caret moved (in the document or the pane).
+    void CaretMoved();
+    // Line i is whole: read to its line break, or no fill runs.
+    bool LineIn(int i) const;
+    // Text up to that position has come.
+    bool TextIn(int position) const;
+    // The waiting action, when its line has come.
+    void RunWaiting();
     std::unique_ptr<TFill> fill_;
+    std::function<void()> waiting_;
+    int waitingLine_ = -1;
+    // The caret moved while the fill ran: the line count it was shown with
+    // grows still.
+    bool caretMovedInFill_ = false;
     QTimer* fillTimer_ = nullptr;
     TListingPane* pane_ = nullptr;
     QList<QTextEdit::ExtraSelection> marks_;

@@ -36,12 +36,6 @@ TFrameSimpleViewer::TFrameSimpleViewer(TComponent* owner, QWidget* parent, const
     BitBtnPrint->OnClick = [this](TComponent* s) { BitBtnPrintClick(s); };
     BitBtnClose->OnClick = [this](TComponent* s) { BitBtnCloseClick(s); };
     RichEditSourceView->OnSelectionChange = [this](TComponent* s) { RichEditSourceViewSelectionChange(s); };
-    // A caret line shown while the text was still coming in gets the final
-    // number of lines once it is all in.
-    RichEditSourceView->OnFillDone = [this](TComponent* s) {
-        if (caretLineDuringFill_) RichEditSourceViewSelectionChange(s);
-        caretLineDuringFill_ = false;
-    };
 
     DropFileSourceKorvex = std::make_unique<TDropFileSource>();
     DropFileSourceKorvex->Name = "DropFileSourceKorvex";
@@ -75,7 +69,6 @@ void TFrameSimpleViewer::LoadFile(const std::string& fileName) {
     // A plain listing fills the view in event-loop turns after its first
     // part, so a big one never freezes the window; the UTF-16LE road and XML
     // documents need the whole text at once.
-    caretLineDuringFill_ = false;
     if (!xml) {
         RichEditSourceView->StartLoadTextFile(fileName);
     } else {
@@ -142,9 +135,6 @@ void TFrameSimpleViewer::DropFileSourceKorvexGetDragImage(TCustomDropSource* sen
     handled = SUCCEEDED(helper->InitializeFromWindow(panel, &at, sender->DataObject()));
 }
 
-void TFrameSimpleViewer::RichEditSourceViewSelectionChange(TComponent*) {
-    ShowCaretLine(RichEditSourceView, FileName);
-    if (StatusBar && RichEditSourceView->Filling()) caretLineDuringFill_ = true;
-}
+void TFrameSimpleViewer::RichEditSourceViewSelectionChange(TComponent*) { ShowCaretLine(RichEditSourceView, FileName); }
 
 } // namespace pem

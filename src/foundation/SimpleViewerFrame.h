@@ -49,10 +49,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
-
-private:
-    // The status bar shows a caret line taken while the fill ran.
-    bool caretLineDuringFill_ = false;
 };
 
 } // namespace pem

@@ -611,6 +611,13 @@ public:
     // The structure.
     void ActCalculateCommonRootStrictExecute(TComponent* sender);
     void CalculateModularStructure(bool strict);
+    // What a computation of the structure is given from the window.
+    TStructureRequest StructureRequest(bool strict);
+    // The structure of the job's list as a run computes it: the last
+    // computation's when it covers the list, else computed now (a job loaded
+    // from its file has none until it runs), every file taken as present and
+    // nothing of the window, the list or the job changed.
+    TModularStructure StructureOfJob();
     void SetCommonRoot(const std::string& root);
     void SetDepth(int depth);
     // Test-tool inputs, metric weights and further settings.

@@ -61,16 +61,7 @@ void TfrmPemarisMain::CalculateModularStructure(bool strict) {
     } restore{this};
 
     const TListTextWidths widths(CheckListBoxSelectedFiles->font());
-    TStructureRequest req;
-    req.strict = strict;
-    req.level = StructureLevel;
-    req.productKind = Product.Kind;
-    req.bigLimit = SystemBigDirectoryLimit;
-    req.testToolMode = TestToolInputsShown();
-    req.recalculateCaption = ActCalculateCommonRootStrict->Caption();
-    const TStringList lines = IniLines();
-    req.dummyNames = SplitCommaList(InsideParentheses(IniValue(lines, LanguageCode + ".DummyNames")) + "," +
-                                    InsideParentheses(IniValue(lines, "Common.DummyNames")));
+    TStructureRequest req = StructureRequest(strict);
     req.textWidth = [&widths](std::string_view s) { return widths(s); };
     req.onWork = [this, count, &restore] {
         restore.busy = true;
@@ -119,6 +110,35 @@ void TfrmPemarisMain::CalculateModularStructure(bool strict) {
     }
     if (o.hasMessage) ShowSourceMessages({o.message});
     else if (o.clearStatus) MyStB->ClearMessage();
+}
+
+TStructureRequest TfrmPemarisMain::StructureRequest(bool strict) {
+    TStructureRequest req;
+    req.strict = strict;
+    req.level = StructureLevel;
+    req.productKind = Product.Kind;
+    req.bigLimit = SystemBigDirectoryLimit;
+    req.testToolMode = TestToolInputsShown();
+    req.recalculateCaption = ActCalculateCommonRootStrict->Caption();
+    const TStringList lines = IniLines();
+    req.dummyNames = SplitCommaList(InsideParentheses(IniValue(lines, LanguageCode + ".DummyNames")) + "," +
+                                    InsideParentheses(IniValue(lines, "Common.DummyNames")));
+    return req;
+}
+
+TModularStructure TfrmPemarisMain::StructureOfJob() {
+    if (Structure.Sources.size() == static_cast<size_t>(SourceFiles.Count())) return Structure;
+    // On copies: the computation unticks what it misses and names what it
+    // finds in the lists it is given.
+    TSourceFileList files;
+    files.Assign(SourceFiles.Items());
+    TNameList components = NamesOf(CheckListBoxComponentNames);
+    TNameList modules = NamesOf(CheckListBoxModuleNames);
+    TStructureRequest req = StructureRequest(true);
+    req.fileExists = [](const std::string&) { return true; };
+    TModularStructure s;
+    pem::CalculateModularStructure(files, components, modules, s, req);
+    return s;
 }
 
 void TfrmPemarisMain::SetCommonRoot(const std::string& rootIn) {

@@ -159,9 +159,12 @@ bool TfrmPemarisMain::ProjectRestoreLongExtension(const std::string& ext, std::s
     return longExt != ext;
 }
 
-// The structure lists and the file list's paths, index-aligned.
+// The structure lists and the file list's paths, index-aligned; the lists
+// also before the job's first run (a job just loaded has none of its own).
 TProjectFileStructure TfrmPemarisMain::ProjectFileStructure() {
-    TProjectFileStructure s{Structure.Components, Structure.Modules, Structure.Sources, Structure.Extensions, {}};
+    TModularStructure job = StructureOfJob();
+    TProjectFileStructure s{std::move(job.Components), std::move(job.Modules), std::move(job.Sources),
+                            std::move(job.Extensions), {}};
     s.files.reserve(static_cast<size_t>(SourceFiles.Count()));
     for (const TSourceFile& f : SourceFiles.Items()) s.files.push_back(f.path);
     return s;

@@ -161,9 +161,6 @@ bool TFrameDefi::TreeView1Changing(QTreeWidgetItem* previous, QTreeWidgetItem* n
 
 void TFrameDefi::LoadSource(int sourceIndex) {
     Source = Listing.sourceNames[static_cast<size_t>(sourceIndex)];
-    const TListingPlace place{Component, Module, Source};
-    const TSourceLookup found = FindDefiSourceFile(Context ? Context->ProjectCommonRoot() : "", place, Source,
-                                                   Context ? Context->ProjectLanguageCode() : "", FileExists);
     RefreshCaptions();
     std::string statistics;
     const bool complete = DefiStatistics(Listing, sourceIndex, statistics);
@@ -172,15 +169,7 @@ void TFrameDefi::LoadSource(int sourceIndex) {
         if (TMyStatusBar* bar = Bar()) bar->ShowWarning(kDefiStatisticsWarning);
     RichEditSourceView->ClearMarks();
     RichEditSourceView->Clear();
-    std::string path = found.path;
-    if (!found.found) {
-        // The job's own copy of the source, through its file list.
-        path = Context ? FindSourceInFileList(Context->ProjectFileStructure(), place, Source) : "";
-        if (path.empty() || !FileExists(path)) {
-            if (TMyStatusBar* bar = Bar()) bar->Error(SourceNotAvailableText(found.path));
-            Abort();
-        }
-    }
+    const std::string path = ListedSourcePath({Component, Module, Source}, Source);
     LoadSourceText(path);
     SourcePath = path;
 }
@@ -192,16 +181,20 @@ void TFrameDefi::NodeChanged(QTreeWidgetItem* node) {
     const int index = NodeData(node);
     if (NodeLevel(node) == 0 || index < 0 || index >= static_cast<int>(Listing.items.size())) return;
     const TDefiDescriptor& item = Listing.items[static_cast<size_t>(index)];
-    const int count = RichEditSourceView->LineCount();
     // An item without a line of the source marks nothing.
-    if (item.firstLine < 1 || item.firstLine > count) return;
-    const int start = ShowSourceLine(item.firstLine, kJumpToDefiItem);
-    const int last = std::min(std::max(item.lastLine, item.firstLine), count);
-    const int end = last < count ? RichEditSourceView->LineStart(last)
-                                 : RichEditSourceView->LineStart(count - 1) +
-                                       static_cast<int>(RichEditSourceView->Line(count - 1).size());
-    RichEditSourceView->SetSelection(start, end - start);
-    RichEditSourceView->AddMark(start, end - start, QColor(Qt::red));
+    if (item.firstLine < 1) return;
+    const int first = item.firstLine, lastLine = std::max(item.lastLine, item.firstLine);
+    WhenSourceLineIn(lastLine, [this, first, lastLine] {
+        const int count = RichEditSourceView->LineCount();
+        if (first > count) return;
+        const int start = ShowSourceLine(first, kJumpToDefiItem);
+        const int last = std::min(lastLine, count);
+        const int end = last < count ? RichEditSourceView->LineStart(last)
+                                     : RichEditSourceView->LineStart(count - 1) +
+                                           static_cast<int>(RichEditSourceView->Line(count - 1).size());
+        RichEditSourceView->SetSelection(start, end - start);
+        RichEditSourceView->AddMark(start, end - start, QColor(Qt::red));
+    });
 }
 
 // ------------------------------------------------------------ small handlers

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <functional>
+#include <iterator>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -23,7 +26,26 @@ constexpr size_t kBlock = 1 << 20;
 std::atomic<TListingLoad::TReadProc> TListingLoad::ReadBlock{::read};
 size_t TListingLoad::FirstPieceBytes = kBlock;
 
+namespace {
+
+std::atomic<int> liveStates{0};
+
+// What a worker and the workers' keeper share: the request to stop, and
+// that the worker has returned (its thread then ends at once).
+struct TWorkerControl {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> returned{false};
+};
+
+} // namespace
+
 struct TListingLoad::TState {
+    TState() { ++liveStates; }
+    ~TState() { --liveStates; }
+    TState(const TState&) = delete;
+    TState& operator=(const TState&) = delete;
+
+    std::shared_ptr<TWorkerControl> control = std::make_shared<TWorkerControl>();
     std::vector<std::string> names;
     std::vector<std::unique_ptr<TFileDescriptor>> files;
     size_t current = 0; // the file being read
@@ -32,9 +54,7 @@ struct TListingLoad::TState {
     std::vector<char> block = std::vector<char>(kBlock);
     bool parsed = false;
     std::exception_ptr failure;
-    std::atomic<bool> cancel{false};
-    std::atomic<bool> done{false};     // the parse is handed over
-    std::atomic<bool> returned{false}; // the worker is about to return
+    std::atomic<bool> done{false}; // the parse is handed over
     std::mutex mutex;
     std::condition_variable doneChanged;
 
@@ -87,38 +107,51 @@ struct TListingLoad::TState {
 
 namespace {
 
-// Workers whose load was given up while they still ran: they end by
-// themselves and are joined here, the last ones when the program ends, so
-// that none outlives what it uses.
-class TWorkerReaper {
+// Every worker's thread, of open loads and of given-up ones alike: each is
+// joined here once it has returned, and all of them when the application
+// quits. A worker holds its load's state only while it runs, never longer.
+class TListingWorkers {
 public:
-    static TWorkerReaper& Instance() {
-        static TWorkerReaper reaper;
-        return reaper;
+    static TListingWorkers& Instance() {
+        static TListingWorkers workers;
+        return workers;
     }
-    void Adopt(std::thread thread, std::shared_ptr<const std::atomic<bool>> returned) {
-        std::vector<std::thread> ended;
+    void Start(const std::shared_ptr<TWorkerControl>& control, std::function<void()> work) {
+        JoinReturned();
+        const std::lock_guard<std::mutex> lock(mutex_);
+        workers_.push_back({std::thread(std::move(work)), control});
+    }
+    // Joins the workers that have returned.
+    void JoinReturned() {
+        std::vector<TWorker> ended;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            for (size_t i = 0; i < workers_.size();) {
-                if (*workers_[i].second) {
-                    ended.push_back(std::move(workers_[i].first));
-                    workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(i));
-                } else {
-                    ++i;
-                }
-            }
-            workers_.emplace_back(std::move(thread), std::move(returned));
+            const auto returned = std::stable_partition(workers_.begin(), workers_.end(),
+                                                        [](const TWorker& w) { return !w.control->returned; });
+            std::move(returned, workers_.end(), std::back_inserter(ended));
+            workers_.erase(returned, workers_.end());
         }
-        for (std::thread& t : ended) t.join();
+        for (TWorker& w : ended) w.thread.join();
     }
-    ~TWorkerReaper() {
-        for (auto& w : workers_) w.first.join();
+    void StopAll() {
+        std::vector<TWorker> all;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            all.swap(workers_);
+        }
+        for (TWorker& w : all) w.control->stop = true;
+        for (TWorker& w : all) w.thread.join();
     }
+    // The last resort, when the application did not stop them.
+    ~TListingWorkers() { StopAll(); }
 
 private:
+    struct TWorker {
+        std::thread thread;
+        std::shared_ptr<TWorkerControl> control;
+    };
     std::mutex mutex_;
-    std::vector<std::pair<std::thread, std::shared_ptr<const std::atomic<bool>>>> workers_;
+    std::vector<TWorker> workers_;
 };
 
 } // namespace
@@ -141,32 +174,36 @@ TListingLoad::TListingLoad(const std::vector<std::string>& files, std::unique_pt
         s.HandOver();
         return;
     }
-    thread_ = std::thread([state = state_] {
+    background_ = true;
+    const std::shared_ptr<TWorkerControl> control = s.control;
+    TListingWorkers::Instance().Start(control, [state = state_, control]() mutable {
         TState& w = *state;
         TState::TStep step = TState::TStep::More;
         size_t got = 0;
         try {
-            while (step == TState::TStep::More && !w.cancel) step = w.Read(kBlock, got);
+            while (step == TState::TStep::More && !control->stop) step = w.Read(kBlock, got);
         } catch (...) {
             w.failure = std::current_exception();
         }
         // After a read error the parse takes the whole lines read before it.
-        if (!w.cancel) w.FinishParse();
+        if (!control->stop) w.FinishParse();
         w.HandOver();
-        w.returned = true;
+        // A load given up meanwhile has let go of the state: it goes here.
+        state.reset();
+        control->returned = true;
     });
 }
 
 TListingLoad::~TListingLoad() {
-    if (!thread_.joinable()) return;
-    state_->cancel = true;
-    if (state_->done) {
-        thread_.join();
-        return;
-    }
-    TWorkerReaper::Instance().Adopt(std::move(thread_),
-                                    std::shared_ptr<const std::atomic<bool>>(state_, &state_->returned));
+    if (!background_) return;
+    state_->control->stop = true;
+    state_.reset();
+    TListingWorkers::Instance().JoinReturned();
 }
+
+void TListingLoad::StopWorkers() { TListingWorkers::Instance().StopAll(); }
+
+int TListingLoad::LiveStates() { return liveStates; }
 
 bool TListingLoad::Done() const { return state_->done; }
 

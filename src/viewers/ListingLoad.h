@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
-#include <thread>
 #include <vector>
 
 namespace pem {
@@ -58,13 +57,14 @@ public:
     TListingLoad(const std::vector<std::string>& files, std::unique_ptr<TListingParse> parse);
     // A worker still reading stops after its current block and closes the
     // files; one still parsing ends by itself (nobody waits for it here).
+    // What the load holds is freed once both it and its worker are done.
     ~TListingLoad();
     TListingLoad(const TListingLoad&) = delete;
     TListingLoad& operator=(const TListingLoad&) = delete;
 
     // The rest of the listing is read on a worker; false when the first
     // piece held it whole and the parse was finished in the open.
-    bool InBackground() const { return thread_.joinable(); }
+    bool InBackground() const { return background_; }
     // The worker has let go of the parse.
     bool Done() const;
     // Waits until it has.
@@ -84,10 +84,20 @@ public:
     // small to see a listing loaded in the background.
     static size_t FirstPieceBytes;
 
+    // Stops every worker, of open loads and of loads given up alike (one
+    // reading stops after its current block, one parsing ends its parse),
+    // and waits until each has returned. The application calls it when it
+    // quits, so that no worker outlives the program's main function; the
+    // loads it stopped are done, without their parse.
+    static void StopWorkers();
+    // How many loads hold their state: open loads, and given-up ones whose
+    // worker has not returned yet.
+    static int LiveStates();
+
 private:
     struct TState;
     std::shared_ptr<TState> state_;
-    std::thread thread_;
+    bool background_ = false;
 };
 
 } // namespace pem

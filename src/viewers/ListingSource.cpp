@@ -12,8 +12,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -48,13 +46,8 @@ std::vector<std::string> SplitListingLines(std::string_view text) {
 }
 
 TFileDescriptor OpenListingFile(const std::string& fileName) {
-    // O_NONBLOCK: a FIFO would wait in the open for a writer; only a regular
-    // file is read, anything else is refused at once.
-    TFileDescriptor f(::open(Cp1252ToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    struct stat st {};
-    if (!f.ok() || ::fstat(f.get(), &st) != 0) throw EFileError("Can not open file " + fileName);
-    if (!S_ISREG(st.st_mode)) throw EFileError(ReadFailureMessage(TReadStatus::NotRegular, fileName));
-    return TFileDescriptor(f.Release());
+    // Only a regular file is read; a FIFO or a device is refused at once.
+    return TFileDescriptor(OpenRegularFileOrRaise(Cp1252ToUtf8(fileName), fileName));
 }
 
 void TListingLineSplitter::Feed(std::string_view data, const TLineProc& fn) {
@@ -371,24 +364,26 @@ std::string WithoutDuplicateSuffix(const std::string& path) {
 
 } // namespace
 
-TSourceLookup FindSpecsSourceFile(const std::string& commonRoot, const TListingPlace& place, const std::string& name,
-                                  const std::string& languageCode, const TLongExtension& longExtension,
-                                  const TFileExists& exists, const TFileExists& inJobList) {
-    const TSourceLookup r =
-        FindSourceFile(commonRoot, place, name, languageCode, longExtension ? &longExtension : nullptr, exists);
-    if (r.found || !inJobList) return r;
+TSourceLookup FindListedSourceFile(const TListingPlace& place, const std::string& name, const TSourceLookupJob& job,
+                                   const TFileExists& exists) {
+    const TSourceLookup r = FindSourceFile(job.commonRoot, place, name, job.languageCode,
+                                           job.longExtension ? &job.longExtension : nullptr, exists);
+    if (r.found || !job.fileList) return r;
+    const TProjectFileStructure files = job.fileList();
     // A duplicate is listed under its numbered name, but its file keeps the
     // name it shares; the job's list tells that this file is the one meant.
-    const std::string plain = WithoutDuplicateSuffix(NameAsPath(name));
-    if (plain.empty()) return r;
-    const std::string path = SourceBase(commonRoot) + Folders(place.component, place.module) + plain;
-    if (exists(path) && inJobList(path)) return {true, path};
+    if (const std::string plain = WithoutDuplicateSuffix(NameAsPath(name)); !plain.empty()) {
+        const std::string path = SourceBase(job.commonRoot) + Folders(place.component, place.module) + plain;
+        const std::string wanted = NormalizePath(path, '/');
+        if (exists(path) && std::any_of(files.files.begin(), files.files.end(), [&](const std::string& f) {
+                return NormalizePath(f, '/') == wanted;
+            }))
+            return {true, path};
+    }
+    // The job's own copy of the source, through its file list.
+    if (const std::string path = FindSourceInFileList(files, place, name); !path.empty() && exists(path))
+        return {true, path};
     return r;
-}
-
-TSourceLookup FindDefiSourceFile(const std::string& commonRoot, const TListingPlace& place, const std::string& name,
-                                 const std::string& languageCode, const TFileExists& exists) {
-    return FindSourceFile(commonRoot, place, name, languageCode, nullptr, exists);
 }
 
 std::string FindSourceInFileList(const TProjectFileStructure& files, const TListingPlace& place,

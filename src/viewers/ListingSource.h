@@ -156,21 +156,31 @@ struct TSourceLookup {
     std::string path; // the file found, or the last path tried
 };
 
-// The source file of a specification listing's source: the common root,
-// component, module and the name (a "\" in it becomes "/"); then with "."
-// and the language code when the name has no extension; then with the
-// long extension the input tree shortened; then without the component.
-// Last, when a name ends in a duplicate's suffix "_N" (a file that shares
-// its name with another of its module, "tally.h" beside "tally.c", is
-// listed as "tally_1.h"), the name without it in the first path's folder,
-// taken only when inJobList holds that file.
-TSourceLookup FindSpecsSourceFile(const std::string& commonRoot, const TListingPlace& place, const std::string& name,
-                                  const std::string& languageCode, const TLongExtension& longExtension,
-                                  const TFileExists& exists, const TFileExists& inJobList = {});
+// What the job tells of where its sources are.
+struct TSourceLookupJob {
+    std::string commonRoot;
+    std::string languageCode;
+    // The long extension the input tree shortened an extension to; none
+    // when not given.
+    TLongExtension longExtension;
+    // The job's file list with its structure, asked for only when the
+    // source tree does not hold the file.
+    std::function<TProjectFileStructure()> fileList;
+};
 
-// The same for a deficiency listing's source, without the long extension.
-TSourceLookup FindDefiSourceFile(const std::string& commonRoot, const TListingPlace& place, const std::string& name,
-                                 const std::string& languageCode, const TFileExists& exists);
+// The source file of a source a result listing names, the one lookup of
+// every viewer. In the source tree: the common root, component, module and
+// the name (a "\" in it becomes "/"); then with "." and the language code
+// when the name has no extension; then with the long extension the input
+// tree shortened; then without the component. Next, when the name ends in a
+// duplicate's suffix "_N" (a file that shares its name with another of its
+// module, "tally.h" beside "tally.c", is listed as "tally_1.h"), the name
+// without it in the first path's folder, taken only when the job's file
+// list holds that file. Last, the job's own file through its file list
+// (FindSourceInFileList). Not found: path is the last path tried in the
+// source tree.
+TSourceLookup FindListedSourceFile(const TListingPlace& place, const std::string& name, const TSourceLookupJob& job,
+                                   const TFileExists& exists);
 
 // The job's own file of the source: the first entry of the component, from
 // there the first of the module, and from that entry on, while the module

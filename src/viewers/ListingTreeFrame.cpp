@@ -86,6 +86,14 @@ TListingTreeFrame::TListingTreeFrame(const TFrameCreateArgs& args, const std::st
 // ------------------------------------------------------------ the load
 
 void TListingTreeFrame::StartLoad(const std::vector<std::string>& files, std::unique_ptr<TListingParse> parse) {
+    // The workers end with the application, before the program's static
+    // objects go: a parse may still use them.
+    static const bool stopAtQuit = [] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { TListingLoad::StopWorkers(); });
+        return true;
+    }();
+    (void)stopAtQuit;
     load_.reset();
     load_ = std::make_unique<TListingLoad>(files, std::move(parse));
     // What the worker gives, also when it is quick, comes in a turn: a read
@@ -212,6 +220,8 @@ void TListingTreeFrame::TreeView1Change(QTreeWidgetItem* node) {
     QTreeWidgetItem* left = left_;
     left_ = nullptr;
     if (!node) return;
+    // A source line the node before still waited for is not shown.
+    RichEditSourceView->DropWaiting();
     NodeChanged(node);
     if (AutoExpand) ExpandSelected(node, left);
 }
@@ -322,8 +332,32 @@ int TListingTreeFrame::ShowSourceLine(int n, int linesAbove) {
 }
 
 void TListingTreeFrame::LoadSourceText(const std::string& path) {
+    // A source of megabytes comes in turns, so that the window goes on
+    // answering.
     RichEditSourceView->ClearMarks();
-    RichEditSourceView->LoadTextFile(path);
+    RichEditSourceView->StartLoadTextFile(path);
+}
+
+void TListingTreeFrame::WhenSourceLineIn(int n, std::function<void()> action) {
+    RichEditSourceView->WhenLineIn(std::max(n, 1) - 1, std::move(action));
+}
+
+std::string TListingTreeFrame::ListedSourcePath(const TListingPlace& place, const std::string& name) {
+    TSourceLookupJob job;
+    if (Context) {
+        job.commonRoot = Context->ProjectCommonRoot();
+        job.languageCode = Context->ProjectLanguageCode();
+        job.longExtension = [this](const std::string& ext, std::string& longExt) {
+            return Context->ProjectRestoreLongExtension(ext, longExt);
+        };
+        job.fileList = [this] { return Context->ProjectFileStructure(); };
+    }
+    const TSourceLookup found = FindListedSourceFile(place, name, job, FileExists);
+    if (!found.found) {
+        if (TMyStatusBar* bar = Bar()) bar->Error(SourceNotAvailableText(found.path));
+        Abort();
+    }
+    return found.path;
 }
 
 // ------------------------------------------------------------ layout
@@ -401,28 +435,11 @@ void TSpecsTreeFrame::SetListingPlace(const std::string& fileName) {
 void TSpecsTreeFrame::RefreshCaptions() { LabelDescr->SetCaption(ListingPlaceText({Component, Module, Source})); }
 
 void TSpecsTreeFrame::LoadSourceFile(const std::string& name) {
-    const TSourceLookup found = FindSpecsSourceFile(
-        Context ? Context->ProjectCommonRoot() : "", {Component, Module, Source}, name,
-        Context ? Context->ProjectLanguageCode() : "",
-        [this](const std::string& ext, std::string& longExt) {
-            return Context && Context->ProjectRestoreLongExtension(ext, longExt);
-        },
-        FileExists,
-        [this](const std::string& path) {
-            if (!Context) return false;
-            const std::string wanted = NormalizePath(path, '/');
-            const std::vector<std::string> files = Context->ProjectFileStructure().files;
-            return std::any_of(files.begin(), files.end(),
-                               [&](const std::string& f) { return NormalizePath(f, '/') == wanted; });
-        });
-    if (!found.found) {
-        if (TMyStatusBar* bar = Bar()) bar->Error(SourceNotAvailableText(found.path));
-        Abort();
-    }
-    LoadSourceText(found.path);
+    const std::string path = ListedSourcePath({Component, Module, Source}, name);
+    LoadSourceText(path);
     Source = name;
     RefreshCaptions();
-    SetFileName(found.path);
+    SetFileName(path);
 }
 
 void TSpecsTreeFrame::ShowMemo(std::vector<std::string> lines) {
@@ -450,7 +467,8 @@ void TSpecsTreeFrame::SelectMemoLine(int index) { MemoGotoLine(MemoSpecs, index,
 void TSpecsTreeFrame::MemoSpecsDblClick(TComponent*) {
     if (TMyStatusBar* bar = Bar()) bar->ClearMessage();
     const std::string selected = FromQ(MemoSpecs->textCursor().selectedText());
-    if (const std::optional<int> n = ParseInteger(selected)) ShowSourceLine(*n, kJumpFromDoubleClick);
+    if (const std::optional<int> n = ParseInteger(selected))
+        WhenSourceLineIn(*n, [this, n = *n] { ShowSourceLine(n, kJumpFromDoubleClick); });
 }
 
 void TSpecsTreeFrame::BitBtnCloseClick(TComponent*) { PostCloseRequest(); }

@@ -132,8 +132,17 @@ protected:
     // lines below the top; "Line number %d is too high" when it does not
     // exist. Returns the line's first character.
     int ShowSourceLine(int n, int linesAbove);
-    // Loads a source file into the view (a UTF-16LE one as 8-bit text).
+    // Loads a source file into the view (a UTF-16LE one as 8-bit text): its
+    // first part at once, the rest in the following event-loop turns.
     void LoadSourceText(const std::string& path);
+    // Runs the action once source line n (from 1; below 1 counts as 1) is
+    // in the view, or the whole source is: at once when it is already. A
+    // node selected meanwhile drops it.
+    void WhenSourceLineIn(int n, std::function<void()> action);
+    // The file of a source the listing names, looked up in the job
+    // (FindListedSourceFile); "Source file %s is not available" ends the
+    // operation when there is none.
+    std::string ListedSourcePath(const TListingPlace& place, const std::string& name);
 
     // A splitter of that name in the parent's layout, taking the room left.
     static QSplitter* AddSplitter(QWidget* parent, Qt::Orientation orientation, const char* name);
@@ -189,10 +198,7 @@ public:
 
     // The font becomes the frame's font (and so the comment's).
     void SetViewerFont(const TFontSpec* font) override;
-    // Loads the source file of a source of the tree: the common root,
-    // component, module and name, with the language's extension, the long
-    // extension and without the component tried in turn; "Source file %s is
-    // not available" when none exists.
+    // Loads the source file of a source of the tree (ListedSourcePath).
     void LoadSourceFile(const std::string& name);
 
     void MemoSpecsDblClick(TComponent* sender);

@@ -82,7 +82,7 @@ void TFrameSpecs::NodeChanged(QTreeWidgetItem* node) {
     if (index < 0 || index >= static_cast<int>(memo_.size())) return;
     SelectMemoLine(index);
     if (const std::optional<int> n = PostDocEntrySourceLine(memo_[static_cast<size_t>(index)], kind))
-        ShowSourceLine(*n, kJumpFromTree);
+        WhenSourceLineIn(*n, [this, n = *n] { ShowSourceLine(n, kJumpFromTree); });
 }
 
 } // namespace pem

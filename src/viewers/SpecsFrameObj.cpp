@@ -75,30 +75,35 @@ void TFrameSpecsObj::ShowEntry(QTreeWidgetItem* node) {
     const int kind = KindOf(node);
     if (!(kind >= 4 && kind <= 7) && kind != 10) return;
     RichEditSourceView->ClearMarks();
-    const std::string& line = memo_[static_cast<size_t>(index)];
+    const std::string line = memo_[static_cast<size_t>(index)];
+    const std::optional<int> n = MemoSourceLine(line);
     if (NodeLevel(node) == 2) {
-        if (const std::optional<int> n = MemoSourceLine(line)) ShowSourceLine(*n, kJumpFromTree);
+        if (n) WhenSourceLineIn(*n, [this, n = *n] { ShowSourceLine(n, kJumpFromTree); });
         return;
     }
     if (kind != 5) return;
     // A reference: its group's line in green, then its own line with the
-    // reference in red.
+    // reference in red, once both lines are in.
     const int group = NodeData(node->parent());
-    if (group >= 0 && group < static_cast<int>(memo_.size())) {
-        if (const std::optional<int> g = MemoSourceLine(memo_[static_cast<size_t>(group)])) {
+    const std::optional<int> g =
+        group >= 0 && group < static_cast<int>(memo_.size()) ? MemoSourceLine(memo_[static_cast<size_t>(group)])
+                                                            : std::nullopt;
+    if (!g && !n) return;
+    WhenSourceLineIn(std::max(g.value_or(1), n.value_or(1)), [this, g, n, line] {
+        if (g) {
             const int start = ShowSourceLine(*g, kJumpToGroupLine);
             RichEditSourceView->AddMark(start, static_cast<int>(RichEditSourceView->Line(std::max(*g, 1) - 1).size()),
                                         QColor(Qt::darkGreen));
         }
-    }
-    const std::optional<int> n = MemoSourceLine(line);
-    if (!n) return;
-    const int start = ShowSourceLine(*n, kJumpFromTree);
-    if (const std::optional<TTextHit> hit = FindReferenceInLine(RichEditSourceView->Line(std::max(*n, 1) - 1), line)) {
-        RichEditSourceView->setFocus();
-        RichEditSourceView->SetSelection(start + hit->pos, hit->length);
-        RichEditSourceView->AddMark(start + hit->pos, hit->length, QColor(Qt::red));
-    }
+        if (!n) return;
+        const int start = ShowSourceLine(*n, kJumpFromTree);
+        if (const std::optional<TTextHit> hit =
+                FindReferenceInLine(RichEditSourceView->Line(std::max(*n, 1) - 1), line)) {
+            RichEditSourceView->setFocus();
+            RichEditSourceView->SetSelection(start + hit->pos, hit->length);
+            RichEditSourceView->AddMark(start + hit->pos, hit->length, QColor(Qt::red));
+        }
+    });
 }
 
 } // namespace pem

@@ -7,6 +7,7 @@
 #include "Forms.h"
 #include "ListingPane.h"
 #include "ListingText.h"
+#include "ListingViewProbe.h"
 #include "MyStatusBar.h"
 #include "OleTimers.h"
 #include "QtTestSupport.h"
@@ -111,8 +112,7 @@ TEST(ListingText, OddFilesAreRefusedWithoutWaiting) {
         {"bytes", [](const std::string& f) { ReadFileBytes(f); }},
         {"head", [](const std::string& f) { ReadFileHead(f, 2); }},
         {"pieces", [](const std::string& f) { ReadListingFile(f, [](const QString&) {}); }},
-        {"view", [&view](const std::string& f) { view.LoadTextFile(f); }},
-        {"view filled in turns", [&view](const std::string& f) { view.StartLoadTextFile(f); }},
+        {"view", [&view](const std::string& f) { view.StartLoadTextFile(f); }},
     };
     for (const auto& road : roads) {
         SCOPED_TRACE(road.what);
@@ -312,27 +312,30 @@ TEST_F(SimpleViewerTest, APlainListingIsReadWithMouseAndKeysCopiedAndPrinted) {
     EXPECT_EQ(pages, expected);
 }
 
-// Marking or changing a text the pane holds moves it into the document
-// with caret and selection, so nothing of it is lost.
-TEST_F(SimpleViewerTest, MarkingAListingThePaneHoldsMovesItIntoTheDocument) {
+// A text the pane holds keeps its marks there; changing it moves it into
+// the document with caret, selection and marks, so nothing of it is lost.
+TEST_F(SimpleViewerTest, ChangingAListingThePaneHoldsMovesItIntoTheDocumentWithItsMarks) {
     auto* v = Open("m.txt", "alpha\r\nbeta\r\ngamma\r\n");
     TListingView* view = v->RichEditSourceView;
     ASSERT_NE(view->Pane(), nullptr);
     view->SetSelection(7, 3);
     view->AddMark(0, 5, QColor(Qt::red));
+    ASSERT_NE(view->Pane(), nullptr);
+    const std::vector<std::pair<std::string, QColor>> marked{{"alpha", QColor(Qt::red)}};
+    EXPECT_EQ(pemtest::MarksOf(view), marked);
+    view->RemoveLines({2});
     EXPECT_EQ(view->Pane(), nullptr);
-    EXPECT_EQ(view->Text8(), "alpha\nbeta\ngamma");
-    EXPECT_EQ(view->LineCount(), 3);
+    EXPECT_EQ(view->Text8(), "alpha\nbeta");
+    EXPECT_EQ(view->LineCount(), 2);
     EXPECT_EQ(view->SelStart(), 7);
     EXPECT_EQ(view->SelLength(), 3);
     EXPECT_EQ(view->CaretLine(), 1);
-    EXPECT_FALSE(view->document()->isModified());
-    view->RemoveLines({0});
-    EXPECT_EQ(view->Text8(), "beta\ngamma");
-    // The next plain file is held by a pane again.
+    EXPECT_EQ(pemtest::MarksOf(view), marked);
+    // The next plain file is held by a pane again, without the marks.
     v->LoadFile(dir / "m.txt");
     ASSERT_NE(view->Pane(), nullptr);
     EXPECT_EQ(view->Text8(), "alpha\nbeta\ngamma");
+    EXPECT_TRUE(pemtest::MarksOf(view).empty());
 }
 
 TEST_F(SimpleViewerTest, FontIsTakenOnlyWhenItDiffersAndCloseAsksTheWindow) {

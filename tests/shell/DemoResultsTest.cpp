@@ -8,7 +8,9 @@
 #include "DefiFrame.h"
 #include "FindDirectoryFrame.h"
 #include "GetLimits.h"
+#include "ListingLoad.h"
 #include "ListingView.h"
+#include "ListingViewProbe.h"
 #include "MainFormHarness.h"
 #include "ResultTabs.h"
 #include "SimpleViewerFrame.h"
@@ -19,8 +21,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenuBar>
+#include <QTimer>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace pem;
 namespace fs = std::filesystem;
@@ -41,7 +50,8 @@ protected:
     // demo job with its paths filled in and the product's job extension
     // (its output directory named after the product and language code),
     // started as the product on that job.
-    void StartOnDemoJob(const std::string& product, const std::string& name, const std::string& code) {
+    void StartOnDemoJob(const std::string& product, const std::string& name, const std::string& code,
+                        const std::vector<std::string>& moreSources = {}) {
         out = work / ("output/" + product + "/" + code);
         CopyTree(kDemo);
         for (const auto& e : fs::recursive_directory_iterator(install / "Tools"))
@@ -52,6 +62,10 @@ protected:
         for (const auto& [mark, value] : {std::pair<std::string, std::string>{"@OUTPUT@", out},
                                           {"@SAMPLE@", install / "sample"}})
             for (size_t at; (at = job.find(mark)) != std::string::npos;) job.replace(at, mark.size(), value);
+        for (const std::string& source : moreSources) {
+            pemtest::WriteFile(install / ("sample/" + source), "int " + fs::path(source).stem().string() + ";\n");
+            job.insert(job.find("[Konyec"), "YY" + std::string(install / ("sample/" + source)) + "\n");
+        }
         const std::string jobFile = install / (name + (product == "Lumidor" ? ".jlmd" : ".jkvx"));
         pemtest::WriteFile(jobFile, job);
         pem::SetCommandLine({"-Proj", jobFile});
@@ -132,7 +146,7 @@ protected:
         QApplication::processEvents();
     }
     static std::string Selected(TListingTreeFrame* f) {
-        return f->RichEditSourceView->textCursor().selectedText().trimmed().toStdString();
+        return FromQ(ToQ(pemtest::SelectedText(f->RichEditSourceView)).trimmed());
     }
     std::vector<std::string> Errors() const {
         std::vector<std::string> v;
@@ -303,6 +317,58 @@ TEST_F(DemoResultsTest, LumidorOpensTheModuleSpecificationsOfTheCJobAsATree) {
     EXPECT_EQ(Errors(), std::vector<std::string>{});
 }
 
+// The C job, the README's road: the analysis run and the job saved, then
+// the program started afresh on the saved job, and the header's listing
+// opened from the Viewers menu; its first entry shows the header itself,
+// though it is listed as "tally_1.h".
+class DemoSourceAfterRestartTest : public DemoResultsTest {
+protected:
+    template <class Frame>
+    void ShowsTheHeaderAfterARestart(const std::string& product, const std::vector<std::string>& moreSources,
+                                     const char* action, const std::string& listing) {
+        StartOnDemoJob(product, "Tally", "C", moreSources);
+        ASSERT_TRUE(Run("ActRunAnal"));
+        ASSERT_TRUE(Completed()) << ::testing::PrintToString(Errors());
+        ASSERT_TRUE(FromMenu("ActSaveProject"));
+        ASSERT_FALSE(form->Modified) << "the job is saved";
+
+        // The program started again on the job file, as -Proj does.
+        Start(product);
+        ASSERT_EQ(form->SourceFiles.CheckedCount(), 2 + static_cast<int>(moreSources.size())) << "the job is open";
+        dialogs->Reset();
+        recorder.records.clear();
+        auto* frame = Open<Frame>(action, listing);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->TreeView1->topLevelItemCount(), 1);
+        QTreeWidgetItem* node = frame->TreeView1->topLevelItem(0);
+        EXPECT_EQ(node->text(0).toStdString(), "tally_1.h");
+        // Down the first entries, each selected and opened.
+        for (;;) {
+            Select(frame, node);
+            if (Children(node).empty()) break;
+            node = node->child(0);
+        }
+        EXPECT_EQ(Errors(), std::vector<std::string>{});
+        EXPECT_EQ(frame->PrintFile(), install / "sample/Tally/Count/tally.h");
+        EXPECT_NE(frame->RichEditSourceView->Text8().find("struct tally {"), std::string::npos);
+    }
+};
+
+// The header is found beside the C file of the name it shares.
+TEST_F(DemoSourceAfterRestartTest, TheDemosHeaderIsFoundUnderTheNameItShares) {
+    ShowsTheHeaderAfterARestart<TFrameDefi>("Korvex", {}, "ActViewDefis", "Defis/Tally/Count/tally_1.def");
+    ShowsTheHeaderAfterARestart<TFrameSpecsObj>("Lumidor", {}, "ActViewSpecs", "Specs/Tally/Count/tally_1.C");
+}
+
+// A source in a folder below the module's moves the structure's root: the
+// header's component is then one the structure makes up ("Gen_Comp"), and
+// only the job's file list knows its file.
+TEST_F(DemoSourceAfterRestartTest, TheJobsFileListFindsTheHeaderOfAMadeUpComponent) {
+    const std::vector<std::string> more{"Tally/Count/util/clamp.c"};
+    ShowsTheHeaderAfterARestart<TFrameDefi>("Korvex", more, "ActViewDefis", "Defis/Gen_Comp/Count/tally_1.def");
+    ShowsTheHeaderAfterARestart<TFrameSpecsObj>("Lumidor", more, "ActViewSpecs", "Specs/Gen_Comp/Count/tally_1.C");
+}
+
 // Korvex on the Java job: the analysis wants a word list; the word scan
 // makes it, and the analysis then runs and its report opens.
 TEST_F(DemoResultsTest, TheJavaShopIsScannedForItsWordListAndThenAnalysed) {
@@ -322,6 +388,84 @@ TEST_F(DemoResultsTest, TheJavaShopIsScannedForItsWordListAndThenAnalysed) {
     EXPECT_NE(Shown().find("Source: Cart.java"), std::string::npos) << Shown();
     EXPECT_TRUE(fs::exists(out + "/Specs/Shop/src/Cart"));
     EXPECT_TRUE(fs::exists(out + "/Defis/Shop/src/Cart.def"));
+}
+
+// A read of a listing on a worker thread waits first, as on a slow disk.
+std::thread::id windowThread;
+ssize_t SlowWorkerRead(int fd, void* buffer, size_t size) {
+    if (std::this_thread::get_id() != windowThread) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    return ::read(fd, buffer, size);
+}
+
+bool HeldOpen(const std::string& file) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd"))
+        if (fs::read_symlink(e.path(), ec) == fs::path(file)) return true;
+    return false;
+}
+
+// The child of the test below: Lumidor on the COBOL job, a
+// post-documentation listing closed while it is read, then another one still
+// being read when the program is quit through File > Exit.
+TEST_F(DemoResultsTest, QuitWhileAListingIsReadChild) {
+    if (!std::getenv("PEM_QUIT_WHILE_READ_CHILD")) GTEST_SKIP() << "runs only as the child of QuitWhileAListingIsRead";
+    StartOnDemoJob("Lumidor", "Billing", "COB");
+    const std::string post = pemtest::ReadFile(FIXTURES_DIR "/listings/post/PAYROLL.prc");
+    std::string listing;
+    while (listing.size() < (3u << 20)) listing += post;
+    for (const char* name : {"A.prc", "B.prc"}) pemtest::WriteFile(out + "/Specs/Billing/Invoice/" + name, listing);
+    // All but the first byte read on the workers, each read slow.
+    windowThread = std::this_thread::get_id();
+    TListingLoad::FirstPieceBytes = 1;
+    TListingLoad::ReadBlock = SlowWorkerRead;
+
+    ASSERT_NE(Open<TFrameSpecs>("ActViewSpecs", "Specs/Billing/Invoice/A.prc"), nullptr);
+    ASSERT_TRUE(FromMenu("ActCloseTab"));
+    // The tab goes (as the application's loop deletes it); its worker reads
+    // one more block and lets the file go.
+    QElapsedTimer t;
+    t.start();
+    while (HeldOpen(out + "/Specs/Billing/Invoice/A.prc") && t.elapsed() < 20000) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    auto* f = Open<TFrameSpecs>("ActViewSpecs", "Specs/Billing/Invoice/B.prc");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Loading());
+    // File > Exit, chosen while the application runs its loop.
+    QTimer::singleShot(0, form.get(), [this] { EXPECT_TRUE(FromMenu("ActCloseAll")); });
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(3); });
+    EXPECT_EQ(QApplication::exec(), 0);
+}
+
+// The program quit at once after closing a tab whose listing is still read:
+// every worker has ended before the program's static objects go, so the
+// process ends cleanly (under the sanitizers: with nothing reported).
+TEST(ListingWorkersAtQuit, QuitWhileAListingIsRead) {
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string filter = "--gtest_filter=DemoResultsTest.QuitWhileAListingIsReadChild";
+    std::vector<std::string> env{"PEM_QUIT_WHILE_READ_CHILD=1"};
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+    pemtest::TempDir dir;
+    const std::string log = dir / "child.log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::string output = pemtest::ReadFile(log);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(output.find("[       OK ] DemoResultsTest.QuitWhileAListingIsReadChild"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
+    EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
 }
 
 // Each document scanner of the Mindra installation names its two report

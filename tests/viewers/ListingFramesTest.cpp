@@ -8,6 +8,8 @@
 #include "DefiFrame.h"
 #include "Forms.h"
 #include "HandlerGuard.h"
+#include "ListingPane.h"
+#include "ListingViewProbe.h"
 #include "ListingDiskStandIn.h"
 #include "MyStatusBar.h"
 #include "QtTestSupport.h"
@@ -24,10 +26,15 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTimer>
 #include <QTreeWidgetItem>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace pem;
 namespace fs = std::filesystem;
@@ -144,17 +151,16 @@ protected:
         return c ? FromQ(c->text(0)) : std::string();
     }
     // The selected text of the view and the colours of its marks.
-    static std::string Selected(TListingView* v) {
-        return FromQ(v->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'));
+    static std::string Selected(TListingView* v) { return pemtest::SelectedText(v); }
+    static std::vector<std::pair<std::string, QColor>> Marks(TListingView* v) { return pemtest::MarksOf(v); }
+    static int TopLine(TListingView* v) {
+        return v->Pane() ? v->Pane()->FirstVisibleLine() : v->cursorForPosition(QPoint(0, 0)).blockNumber();
     }
-    static std::vector<std::pair<std::string, QColor>> Marks(TListingView* v) {
-        std::vector<std::pair<std::string, QColor>> m;
-        for (const auto& s : v->extraSelections())
-            m.emplace_back(FromQ(s.cursor.selectedText()), s.format.foreground().color());
-        return m;
-    }
-    static int TopLine(TListingView* v) { return v->cursorForPosition(QPoint(0, 0)).blockNumber(); }
     // The line (from 0) where the selection begins.
+    static int SelLine(TListingView* v) {
+        return v->Pane() ? v->Pane()->LineOf(v->SelStart())
+                         : v->document()->findBlock(v->textCursor().selectionStart()).blockNumber();
+    }
     static int SelLine(QPlainTextEdit* e) {
         return e->document()->findBlock(e->textCursor().selectionStart()).blockNumber();
     }
@@ -668,9 +674,11 @@ TEST_F(ListingLoadFramesTest, ATabClosedWhileItsListingIsReadOrItsTreeFilledGoes
         tabs->CloseEditorTab();
         canClose = false;
     };
-    // While the worker reads: the tab goes at once, the file after the read.
+    // While the worker reads: the tab goes at once, the file after the read,
+    // and what the tab had read once the worker has returned.
     const std::string file = ctx.out + "/Specs/COMP/MOD/payroll.JAV";
     {
+        const int loads = TListingLoad::LiveStates();
         pemtest::ScopedListingDisk disk(1, 1, true, false);
         auto* specs = dynamic_cast<TFrameSpecsObj*>(OpenTab("Specs/COMP/MOD/payroll.JAV"));
         ASSERT_NE(specs, nullptr);
@@ -682,6 +690,7 @@ TEST_F(ListingLoadFramesTest, ATabClosedWhileItsListingIsReadOrItsTreeFilledGoes
         disk.Release();
         EXPECT_TRUE(PumpUntil([&] { return !pemtest::HeldOpen(file); }));
         EXPECT_EQ(disk.Reads(), 2); // the reading stopped there
+        EXPECT_TRUE(PumpUntil([&] { return TListingLoad::LiveStates() == loads; }));
     }
     // While the first level fills: the turns due find nothing left.
     pemtest::WriteFile(ctx.out + "/Defis/COMP/MOD/many.def", ManySources(2500));
@@ -741,6 +750,160 @@ TEST_F(ListingLoadFramesTest, AReadFailingAfterTheOpenShowsTheErrorAndTheTreeOfW
     EXPECT_EQ(guarded, std::vector<std::string>{"Can not read file " + file});
     EXPECT_EQ(f->TreeText(), expected);
     EXPECT_FALSE(pemtest::HeldOpen(file));
+}
+
+
+// ------------------------------------------------------------ large sources
+
+// The longest time the event loop went unserved while the clock ran: a
+// timer due at every turn notes the time between two turns.
+class LoopClock {
+public:
+    LoopClock() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { longest_ = std::max(longest_, since_.restart()); });
+        since_.start();
+        timer_.start(0);
+    }
+    qint64 Longest() const { return longest_; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer since_;
+    qint64 longest_ = 0;
+};
+
+// Line n (from 1) of the large source.
+std::string LargeSourceLine(int n) {
+    char buf[112];
+    std::snprintf(buf, sizeof buf, "/* line %06d of a source far larger than a screen */ int value_%06d = %d; /* end */",
+                  n, n, n);
+    return buf;
+}
+
+// A disk that takes its time over each piece a view reads.
+ssize_t SlowPieceRead(int fd, void* buffer, size_t size) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return ::read(fd, buffer, size);
+}
+
+class LargeSourceTest : public ListingLoadFramesTest {
+protected:
+    static constexpr int kLines = 95000; // about 10 MB
+    void SetUp() override {
+        ListingLoadFramesTest::SetUp();
+        std::string source;
+        source.reserve(static_cast<size_t>(kLines) * 112);
+        for (int n = 1; n <= kLines; ++n) source += LargeSourceLine(n) + "\r\n";
+        ctx.root = dir / "src";
+        pemtest::WriteFile(ctx.root + "/COMP/MOD/big.c", source);
+        savedRead_ = TListingView::ReadPiece;
+        TListingView::ReadPiece = SlowPieceRead;
+    }
+    void TearDown() override {
+        TListingView::ReadPiece = savedRead_;
+        ListingLoadFramesTest::TearDown();
+    }
+    // Each node of the path clicked, then its child `entry`: the source is
+    // loaded at the first click that needs it.
+    static void ClickDown(TListingTreeFrame* f, const std::vector<std::string>& path, int entry) {
+        for (size_t n = 1; n <= path.size(); ++n) Click(f, {path.begin(), path.begin() + static_cast<long>(n)});
+        QTreeWidgetItem* group = f->FindNode(path);
+        ASSERT_NE(group, nullptr);
+        group->setExpanded(true);
+        ASSERT_LT(entry, group->childCount()) << f->TreeText();
+        Click(f->TreeView1, group->child(entry));
+    }
+    ssize_t (*savedRead_)(int, void*, size_t) = nullptr;
+};
+
+// Selecting a source of some ten megabytes reads it in turns: the window is
+// never held longer than 100 ms, and an entry's line far into the source is
+// shown (and marked, for a deficiency) once it has come in; a line past the
+// source's end is refused only once all of it is in.
+TEST_F(LargeSourceTest, AnEntrysLineFarIntoALargeSourceIsShownWhenItArrivesWithoutHoldingTheWindow) {
+    const std::string border = "+" + std::string(118, '-') + "+";
+    pemtest::WriteFile(ctx.out + "/Defis/COMP/MOD/big.def", "|   SOURCE: COMP\\big.c |\n"
+                                                            "| PROB | 12 Missing comment block |\n"
+                                                            "| 94000 | x |\n"
+                                                            "| 94001 | x |\n");
+    pemtest::WriteFile(ctx.out + "/Specs/COMP/MOD/big.JAV",
+                       border + "\n"
+                                "|          P E M A R I S   M O D U L E   S P E C I F I C A T I O N |\n|\n"
+                                "| SYSTEM: PAY |\n| PRODUCT: DEMO |\n| COMPONENT: COMP |\n| LANGUAGE: JAVA |\n"
+                                "|   SOURCE NAME:   COMP\\big.c   DATE: 2024-01-01 |\n" +
+                           border + "\n|        METHODS/PROCEDURES |\n" + border +
+                           "\n"
+                           "|      :+----------------------------------------\n"
+                           "| 94000:far_away ()\n"
+                           "|      :+----------------------------------------\n"
+                           "| 99000:past_the_end ()\n" +
+                           border + "\n");
+    pemtest::WriteFile(ctx.out + "/Specs/COMP/MOD/BIG.COB", "/ Post Documentation of Program: COMP\\big.c    Date: x\n"
+                                                            "\n"
+                                                            "| Procedural Structure big.c: page 1 |\n"
+                                                            "| Paragraphs. |\n"
+                                                            "+--------------------+\n"
+                                                            "|Line | Paragraph | Statement |\n"
+                                                            "+--------------------+\n"
+                                                            "+--------------------+\n"
+                                                            "|94000    FAR-PARA  PERFORM X |\n"
+                                                            "+--------------------+\n");
+    const struct {
+        const char* listing;
+        const char* lang;
+        std::vector<std::string> path; // down to the entries
+        int entry;                     // the entry clicked
+        int line;                      // the line it shows
+        bool pastTheEnd;
+        bool marked; // in red
+    } cases[] = {
+        {"Defis/COMP/MOD/big.def", "JAV", {"big.c", "Problems", "12 Missing comment block"}, 0, 94000, false, true},
+        {"Specs/COMP/MOD/big.JAV", "JAV", {"big.c", "Methods/Procedures"}, 0, 94000, false, false},
+        {"Specs/COMP/MOD/big.JAV", "JAV", {"big.c", "Methods/Procedures"}, 1, 99000, true, false},
+        {"Specs/COMP/MOD/BIG.COB", "COB", {"big.c", "Procedural Structure"}, 0, 94000, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.listing) + " line " + std::to_string(c.line));
+        ctx.lang = c.lang;
+        recorder.records.clear();
+        TListingTreeFrame* f = OpenTab(c.listing);
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(PumpUntil([f] { return !f->Loading(); }));
+        TListingView* view = f->RichEditSourceView;
+        const std::string tooHigh = "Line number " + std::to_string(c.line) + " is too high";
+
+        const LoopClock clock;
+        ClickDown(f, c.path, c.entry);
+        // The line is far beyond what came with the first turn.
+        EXPECT_TRUE(view->Filling());
+        EXPECT_FALSE(recorder.HasText(tooHigh));
+        const auto shown = [&] {
+            return view->SelLength() > 0 && view->CaretLine() >= c.line - 1 && view->Pane() &&
+                   view->Pane()->LineStart(c.line - 1) == view->SelStart();
+        };
+        EXPECT_TRUE(PumpUntil([&] { return !view->Filling() && (c.pastTheEnd || shown()); }));
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        EXPECT_LT(clock.Longest(), 100) << "the window waited";
+
+        if (c.pastTheEnd) {
+            EXPECT_EQ(std::count_if(recorder.records.begin(), recorder.records.end(),
+                                    [&](const auto& r) { return r.kind == TStatusRecord::Error && r.text == tooHigh; }),
+                      1);
+        } else {
+            EXPECT_FALSE(recorder.HasText(tooHigh));
+            EXPECT_TRUE(shown());
+            const std::string selected = view->Text8().substr(static_cast<size_t>(view->SelStart()),
+                                                              static_cast<size_t>(view->SelLength()));
+            EXPECT_EQ(selected.substr(0, selected.find('\n')), LargeSourceLine(c.line));
+            EXPECT_EQ(view->Pane()->FirstVisibleLine() <= c.line - 1, true);
+            const auto marks = Marks(view);
+            if (c.marked)
+                EXPECT_EQ(marks, (std::vector<std::pair<std::string, QColor>>{{selected, QColor(Qt::red)}}));
+            else
+                EXPECT_TRUE(marks.empty());
+        }
+        CloseTab();
+    }
 }
 
 } // namespace

@@ -146,7 +146,9 @@ TEST(ListingPlace, ThePathBelowTheResultFolderNamesComponentModuleAndSource) {
 TEST(ListingSourceFiles, TheLookupTriesItsPathsInOrder) {
     pemtest::TempDir root;
     const TListingPlace place{"COMP", "MOD", ""};
-    const auto longExt = [](const std::string& ext, std::string& l) {
+    TSourceLookupJob job;
+    job.languageCode = "JAV";
+    job.longExtension = [](const std::string& ext, std::string& l) {
         l = ext == ".JAV" ? ".java" : ext;
         return l != ext;
     };
@@ -164,51 +166,67 @@ TEST(ListingSourceFiles, TheLookupTriesItsPathsInOrder) {
     };
     int n = 0;
     for (const auto& c : cases) {
-        const std::string base = root / std::to_string(++n);
-        for (const auto& f : c.files) pemtest::WriteFile(base + "/" + f, "x");
-        const TSourceLookup r = FindSpecsSourceFile(base, place, c.name, "JAV", longExt, FileExists);
+        job.commonRoot = root / std::to_string(++n);
+        for (const auto& f : c.files) pemtest::WriteFile(job.commonRoot + "/" + f, "x");
+        const TSourceLookup r = FindListedSourceFile(place, c.name, job, FileExists);
         EXPECT_EQ(r.found, *c.found != 0) << c.name;
-        if (*c.found) EXPECT_EQ(r.path, base + "/" + c.found) << c.name;
+        if (*c.found) EXPECT_EQ(r.path, job.commonRoot + "/" + c.found) << c.name;
     }
-    // Not found: the last path tried is reported; the deficiency lookup has
-    // no long extension.
-    const std::string base = root / "none";
-    EXPECT_EQ(FindSpecsSourceFile(base, place, "z", "JAV", longExt, FileExists).path, base + "/MOD/z.java");
-    EXPECT_EQ(FindDefiSourceFile(base, place, "z", "JAV", FileExists).path, base + "/MOD/z.JAV");
+    // Not found: the last path tried in the source tree is reported.
+    job.commonRoot = root / "none";
+    EXPECT_EQ(FindListedSourceFile(place, "z", job, FileExists).path, job.commonRoot + "/MOD/z.java");
     // Without a common root the file system's root is the base, never the
     // working folder.
-    EXPECT_EQ(FindDefiSourceFile("", {"", "", ""}, "q.c", "C", FileExists).path, "/q.c");
+    EXPECT_EQ(FindListedSourceFile({"", "", ""}, "q.c", {}, FileExists).path, "/q.c");
 }
 
-// Last, a name with the duplicate suffix "_N" stands for the job's file of
-// the name without it, in the same folder with the same extension.
+// After the source tree, a name with the duplicate suffix "_N" stands for
+// the job's file of the name without it, in the same folder with the same
+// extension; last, the job's file list gives the file of the source.
 TEST(ListingSourceFiles, ADuplicatesNumberedNameFindsTheJobsFileOfTheSharedName) {
     pemtest::TempDir root;
     const TListingPlace place{"COMP", "MOD", ""};
     const std::string mod = root / "COMP/MOD/";
-    for (const char* f : {"t.h", "t", "sub/f.c", "y.h"}) pemtest::WriteFile(mod + f, "x");
-    const auto inJob = [&](const std::string& path) { return path != mod + "y.h"; };
+    for (const char* f : {"t.h", "t", "sub/f.c", "y.h", "u.h"}) pemtest::WriteFile(mod + f, "x");
+    const std::string elsewhere = root / "elsewhere/v.h";
+    pemtest::WriteFile(elsewhere, "x");
+    TSourceLookupJob job;
+    job.commonRoot = root.Path();
+    job.languageCode = "C";
+    job.fileList = [&] {
+        TProjectFileStructure s;
+        s.files = {mod + "t.h", mod + "t", mod + "sub/f.c", root / "COMP/./MOD/u.h", elsewhere, mod + "gone.h"};
+        s.components = std::vector<std::string>(s.files.size(), "COMP");
+        s.modules = std::vector<std::string>(s.files.size(), "MOD");
+        s.sources = {"t", "t", "f", "u", "v", "gone"};
+        s.extensions = {".h", "", ".c", ".h", ".h", ".h"};
+        return s;
+    };
     const struct {
         const char* listed;
-        const char* found; // "" none
+        std::string found; // "" none
     } cases[] = {
-        {"t_1.h", "t.h"},
-        {"t_12.h", "t.h"},
-        {"t_1", "t"},             // no extension, none added
-        {"sub\\f_2.c", "sub/f.c"}, // the folder the name holds stays
-        {"t_0.h", ""},            // no duplicate is numbered 0
+        {"t_1.h", mod + "t.h"},
+        {"t_12.h", mod + "t.h"},
+        {"t_1", mod + "t"},             // no extension, none added
+        {"sub\\f_2.c", mod + "sub/f.c"}, // the folder the name holds stays
+        {"t_0.h", ""},                  // no duplicate is numbered 0
         {"t_01.h", ""},
         {"t_.h", ""},
-        {"_1.h", ""},             // a suffix alone is no name
-        {"y_1.h", ""},            // not the job's
+        {"_1.h", ""},                   // a suffix alone is no name
+        {"y_1.h", ""},                  // not the job's
+        {"u_1.h", mod + "u.h"},         // the list names it with a "./" in it
+        {"v.h", elsewhere},             // the list's own path
+        {"gone.h", ""},                 // listed, but not on disk
     };
     for (const auto& c : cases) {
-        const TSourceLookup r = FindSpecsSourceFile(root.Path(), place, c.listed, "C", nullptr, FileExists, inJob);
-        EXPECT_EQ(r.found, *c.found != 0) << c.listed;
-        if (*c.found) EXPECT_EQ(r.path, mod + c.found) << c.listed;
+        const TSourceLookup r = FindListedSourceFile(place, c.listed, job, FileExists);
+        EXPECT_EQ(r.found, !c.found.empty()) << c.listed;
+        if (!c.found.empty()) EXPECT_EQ(r.path, c.found) << c.listed;
     }
     // Without the job's list no numbered name is taken for another.
-    EXPECT_FALSE(FindSpecsSourceFile(root.Path(), place, "t_1.h", "C", nullptr, FileExists).found);
+    job.fileList = nullptr;
+    EXPECT_FALSE(FindListedSourceFile(place, "t_1.h", job, FileExists).found);
 }
 
 TEST(ListingSourceFiles, TheFileListIsSearchedFromTheComponentAndWithinItsModule) {

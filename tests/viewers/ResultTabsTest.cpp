@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "Forms.h"
 #include "HandlerGuard.h"
+#include "ListingText.h"
 #include "MyStatusBar.h"
 #include "QtTestSupport.h"
 #include "ResultTabs.h"
@@ -38,7 +39,7 @@ public:
     FakeFrame(const TFrameCreateArgs& a, TResultFrameKind kind)
         : TFrameViewerBase(a.owner, a.parent, "Fake"), kind_(kind) {
         view = new TListingView(this, this, "RichEditSourceView");
-        view->LoadFromFile(a.fileName);
+        view->SetText8(ReadFileBytes(a.fileName));
         SetFileName(a.fileName);
     }
     TResultFrameKind FrameKind() const override { return kind_; }
