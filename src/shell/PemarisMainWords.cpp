@@ -318,8 +318,10 @@ void TfrmPemarisMain::PageControlMainChange(TComponent*) {
         EditedObjectIndex = -1;
         EditObjects->SetVisible(false);
         EditObjects->SetText("");
+        // Looking at the page while the job is in use changes nothing; the
+        // list is loaded when the page is entered next.
         if (FrameFindexecFunctab->Visible() && CheckListBoxObjects->Count() == 0 &&
-            CheckListBoxControlTags->Count() == 0)
+            CheckListBoxControlTags->Count() == 0 && !JobUse.InUse())
             LoadWordListFromFunctab();
     } else if (page && page == LangTab && ActiveRadioButton && ActiveRadioButton->isEnabled() &&
                ActiveRadioButton->isVisibleTo(page)) {
