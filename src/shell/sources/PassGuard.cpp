@@ -4,7 +4,7 @@
 
 namespace pem {
 
-std::function<void(const std::string&)> TPassGuard::OnRefusedChange;
+TPassGuard::TRefusedChangeHandler TPassGuard::OnRefusedChange = nullptr;
 
 namespace {
 std::string RefusalText(const char* container, const char* what) {

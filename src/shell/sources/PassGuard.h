@@ -9,7 +9,6 @@
 // with EInternalError, which the handler guard reports; OnRefusedChange
 // hears of it first (the tests end the program there, so that such a road
 // fails at once).
-#include <functional>
 #include <string>
 
 namespace pem {
@@ -29,7 +28,10 @@ public:
     // operation (a read that would sort): true when it is refused.
     bool Refuses(const char* container, const char* what) const;
 
-    static std::function<void(const std::string& text)> OnRefusedChange;
+    // A plain pointer, so that it is set before the program's static
+    // objects are built and a handler installed meanwhile is never reset.
+    using TRefusedChangeHandler = void (*)(const std::string& text);
+    static TRefusedChangeHandler OnRefusedChange;
 
     // The pass: from its start to its end nothing outside it changes the
     // container. Passes nest.
