@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace pemtest {
 
@@ -20,5 +21,25 @@ inline const bool kRefusedChangesEndTheTest = [] {
     pem::TPassGuard::OnRefusedChange = RefusedChangeEndsTheTest;
     return true;
 }();
+
+// For its lifetime a refused change is recorded and then refused as the
+// program refuses it (EInternalError), for the tests of the refusal itself.
+class RecordRefusedChanges {
+public:
+    RecordRefusedChanges() : saved_(pem::TPassGuard::OnRefusedChange) {
+        Texts().clear();
+        pem::TPassGuard::OnRefusedChange = [](const std::string& text) { Texts().push_back(text); };
+    }
+    ~RecordRefusedChanges() { pem::TPassGuard::OnRefusedChange = saved_; }
+    RecordRefusedChanges(const RecordRefusedChanges&) = delete;
+    RecordRefusedChanges& operator=(const RecordRefusedChanges&) = delete;
+    static std::vector<std::string>& Texts() {
+        static std::vector<std::string> texts;
+        return texts;
+    }
+
+private:
+    pem::TPassGuard::TRefusedChangeHandler saved_;
+};
 
 } // namespace pemtest

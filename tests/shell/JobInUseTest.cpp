@@ -1,4 +1,9 @@
-// The job in use, tried by walking rather than by listing: in each phase of
+// The job in use. Each road into the job a user takes while long work runs
+// on it is refused with the text that says why, and the control shows the
+// job as it was; a change that reaches a list a pass walks is reported on
+// the status bar and changes nothing.
+//
+// Then tried by walking rather than by listing: in each phase of
 // the long work on a job (adding a tree: its search, its count question,
 // its duplicate pass; the structure computation; a run's parameter
 // document, its input tree, its tool running, its finishing) the walk gives
@@ -9,6 +14,7 @@
 // language, names and output directory the same, and a run's results named
 // as a run without the walk names them.
 #include "DragPlayer.h"
+#include "DropRouter.h"
 #include "MainFormHarness.h"
 #include "EventPump.h"
 #include "OnExit.h"
@@ -208,7 +214,10 @@ private:
             if (alive) QTest::keyClicks(alive.data(), "Z");
             key(Qt::Key_Return);
         } else {
-            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, centre);
+            // A check box or radio button takes a click on its mark or its
+            // caption, which begin at its left.
+            const QPoint at = qobject_cast<QAbstractButton*>(w) ? QPoint(std::min(6, centre.x()), centre.y()) : centre;
+            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
             key(Qt::Key_Space);
         }
         if (alive && alive->acceptDrops()) {
@@ -283,7 +292,7 @@ std::vector<std::string> ResultFiles(const std::string& out) {
     return files;
 }
 
-class JobInUseWalkTest : public pemtest::MainFormTest, public ::testing::WithParamInterface<TPhase> {
+class JobInUseTest : public pemtest::MainFormTest {
 protected:
     void SetUp() override {
         MainFormTest::SetUp();
@@ -363,6 +372,27 @@ protected:
         return ResultFiles(f->OutputDirectory());
     }
 
+    // An add of a tree whose count question is open while act runs (its
+    // own loop would serve the window meanwhile).
+    void DuringTheCountQuestion(TfrmPemarisMain* f, const std::function<void()>& act) {
+        for (int i = 0; i < 8; ++i) pemtest::WriteFile(install / ("tree/Comp/Mod/t" + std::to_string(i) + ".cbl"), "1\n");
+        dialogs->AnswerDirectory(install / "tree");
+        dialogs->AnswerMessage(mrOk);
+        bool asked = false;
+        dialogs->messageHook = [&](const std::string& text) {
+            if (text.rfind("You are going to add ", 0) != 0 || asked) return;
+            asked = true;
+            ASSERT_TRUE(f->JobUse.Has(TJobWork::Adding));
+            act();
+        };
+        f->Act("ActAddDirectories")->trigger();
+        dialogs->messageHook = nullptr;
+        EXPECT_TRUE(asked);
+    }
+};
+
+class JobInUseWalkTest : public JobInUseTest, public ::testing::WithParamInterface<TPhase> {
+protected:
     // Arms the walk for the phase: it starts from inside the event serving
     // of the work under way, once the phase is reached.
     void Arm(TfrmPemarisMain* f, TWalker& walker, TPhase phase) {
@@ -534,5 +564,120 @@ INSTANTIATE_TEST_SUITE_P(EveryPhase, JobInUseWalkTest,
                              }
                              return id;
                          });
+
+TEST_F(JobInUseTest, ARefusedControlKeepsTheJobsValueAndSaysWhy) {
+    std::vector<std::string> sources;
+    for (const char* s : {"Billing/Invoice/a.cbl", "Billing/Invoice/b.cbl", "Billing/Payment/c.cbl",
+                          "Billing/Payment/d.cbl", "Stock/Items/e.cbl", "Stock/Items/f.cbl"})
+        sources.push_back(Src(s));
+    TfrmPemarisMain* f = StartJob("out", sources);
+    const std::string dropped = Src("Other/More/g.cbl");
+    TRadioButton* cobol = f->Find<TRadioButton>("RadioButtonCob85");
+    TRadioButton* c = f->Find<TRadioButton>("RadioButtonC");
+    ASSERT_TRUE(c->isEnabled());
+    f->PageControlMain->SetActivePage(f->TabSheetNames);
+    const std::string out = f->OutputDirectory();
+    const bool audit = f->CheckBoxAudit->Checked();
+    const std::string version = f->LanguageVersion;
+    ASSERT_GE(f->CheckListBoxMetrics->Count(), 1);
+    const bool metric = f->CheckListBoxMetrics->Checked(0);
+    const bool firstSource = f->SourceFiles.Checked(0);
+
+    // Each road: the user's input (held back on its way to the control),
+    // or the program's (a click or a text set from code, as accessibility
+    // gives it), which the control's own handler refuses.
+    // A page is laid out once the window is served, as a dialog's loop
+    // serves it.
+    const auto show = [&](TTabSheet* page) {
+        f->PageControlMain->SetActivePage(page);
+        QApplication::processEvents();
+    };
+    const struct {
+        const char* road;
+        std::function<void()> act;
+    } roads[] = {
+        {"a language button clicked", [&] {
+             show(f->LangTab);
+             QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(6, c->height() / 2));
+         }},
+        {"a language button clicked from code", [&] { c->click(); }},
+        {"a language button chosen by key", [&] {
+             show(f->LangTab);
+             cobol->setFocus();
+             QTest::keyClick(cobol, Qt::Key_Down);
+         }},
+        {"the language version clicked from code", [&] { f->LangVerGroup->Button(1)->click(); }},
+        {"a check box clicked from code", [&] { f->CheckBoxAudit->click(); }},
+        {"the system name typed", [&] {
+             show(f->TabSheetNames);
+             QTest::keyClicks(f->EditSystemName, "X");
+         }},
+        {"the system name set from code", [&] { f->EditSystemName->setText("Other"); }},
+        {"the output directory typed", [&] { QTest::keyClicks(f->FrameFindDirectoryOutputDir->Edit, "X"); }},
+        {"a source ticked", [&] { pemtest::ClickTick(f->CheckListBoxSelectedFiles, 0); }},
+        {"a metric ticked from code", [&] {
+             f->CheckListBoxMetrics->item(0)->setCheckState(metric ? Qt::Unchecked : Qt::Checked);
+         }},
+        {"files dropped on the list", [&] {
+             TStringList files;
+             files.Add(dropped);
+             TDropRouter::Instance().Deliver(f->GroupBoxSelectedFiles, files);
+         }},
+        {"Apply clicked from code", [&] { f->ButtonApplyINI->click(); }},
+    };
+    std::vector<std::string> unrefused;
+    DuringTheCountQuestion(f, [&] {
+        for (const auto& r : roads) {
+            recorder.records.clear();
+            r.act();
+            if (!recorder.Has(TStatusRecord::Error, kLongWorkRefusal)) unrefused.push_back(r.road);
+        }
+    });
+    EXPECT_EQ(unrefused, std::vector<std::string>{});
+    EXPECT_TRUE(cobol->Checked());
+    EXPECT_FALSE(c->Checked());
+    EXPECT_EQ(f->LanguageCode, "COB");
+    EXPECT_EQ(f->LanguageVersion, version);
+    EXPECT_TRUE(f->LangVerGroup->Button(0)->isChecked());
+    EXPECT_EQ(f->CheckBoxAudit->Checked(), audit);
+    EXPECT_EQ(f->SystemName, "Sys");
+    EXPECT_EQ(f->EditSystemName->Text(), "Sys");
+    EXPECT_EQ(f->OutputDirectory(), out);
+    EXPECT_EQ(f->CheckListBoxMetrics->Checked(0), metric);
+    EXPECT_EQ(f->SourceFiles.IndexOf(dropped), -1);
+    // The add itself went on.
+    EXPECT_EQ(f->SourceFiles.Count(), 14);
+    EXPECT_EQ(f->SourceFiles.Checked(f->SourceFiles.IndexOf(sources[0])), firstSource);
+
+    // Once the add is over, the same roads are the user's again.
+    recorder.records.clear();
+    c->click();
+    EXPECT_EQ(f->LanguageCode, "C");
+    EXPECT_FALSE(recorder.HasText(kLongWorkRefusal));
+}
+
+// A change that reaches a list while a pass walks it (a road that nothing
+// held back) is refused: the operation ends with the internal error on the
+// status bar, the list stays whole, and the program goes on.
+TEST_F(JobInUseTest, AChangeOfAListInUseIsReportedAndChangesNothing) {
+    std::vector<std::string> sources;
+    for (const char* s : {"Billing/Invoice/a.cbl", "Billing/Payment/c.cbl", "Stock/Items/e.cbl"}) sources.push_back(Src(s));
+    TfrmPemarisMain* f = StartJob("out", sources);
+    pemtest::RecordRefusedChanges record; // the program's own way, not the tests' stop
+    TSourceFileListBox* list = f->CheckListBoxSelectedFiles;
+    {
+        const TSourceFileList::TPass pass(f->SourceFiles);
+        const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    EXPECT_TRUE(recorder.Has(TStatusRecord::Error, "Internal error: the source-file list was ticked while it was in use"))
+        << ::testing::PrintToString(recorder.records.size());
+    EXPECT_EQ(f->SourceFiles.CheckedCount(), 3);
+    EXPECT_TRUE(dialogs->calls.empty());
+    // The next double-click reverses the ticks as ever.
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       list->visualRect(list->model()->index(1, 0)).center());
+    EXPECT_EQ(f->SourceFiles.CheckedCount(), 0);
+}
 
 } // namespace
