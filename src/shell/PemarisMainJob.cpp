@@ -430,7 +430,11 @@ void TfrmPemarisMain::ClearProject() {
 
 void TfrmPemarisMain::CheckBackgroundBatch() {
     if (!Running) return;
-    NumberOfRenamedModules = FinishResultNames();
+    {
+        // The renaming serves the window: part of finishing the run.
+        const TJobUse::TScope finishing(JobUse, TJobWork::Finishing);
+        NumberOfRenamedModules = FinishResultNames();
+    }
     if (NumberOfRenamedModules == NumberOfModules) {
         Dialogs().MessageDlg("Your batch process seems to have finished in the mean time. \r\nEnjoy the results. ",
                              TMsgDlgType::mtInformation, mbOK);
