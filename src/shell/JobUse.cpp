@@ -4,20 +4,6 @@
 
 namespace pem {
 
-const char* JobWorkName(TJobWork work) {
-    switch (work) {
-    case TJobWork::Adding: return "adding files";
-    case TJobWork::Structure: return "structure computation";
-    case TJobWork::Preparing: return "run preparation";
-    case TJobWork::Composing: return "parameter document";
-    case TJobWork::InputTree: return "input tree";
-    case TJobWork::ToolRun: return "tool running";
-    case TJobWork::Finishing: return "finishing";
-    case TJobWork::Resetting: return "reset";
-    }
-    return "";
-}
-
 const char* RefusalText(TJobBusy busy) {
     switch (busy) {
     case TJobBusy::Free: return "";

@@ -27,7 +27,6 @@ enum class TJobWork {
     Resetting, // the output directory is reset
 };
 inline constexpr int kJobWorkKinds = 8;
-const char* JobWorkName(TJobWork work);
 
 // How busy the job is: free, in long work on the GUI thread, or with its
 // tool running (which lets viewing, saving and cancelling on).

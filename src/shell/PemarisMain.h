@@ -507,6 +507,10 @@ public:
     // The tool's run is long work on the job from its start to the
     // finishing's turning the running flag off (SetRunning).
     std::optional<TJobUse::TScope> ToolRunScope;
+    // A run is under way: from its start action to the end of its finishing.
+    bool Processing() const {
+        return JobUse.Has(TJobWork::Preparing) || JobUse.Has(TJobWork::ToolRun) || JobUse.Has(TJobWork::Finishing);
+    }
     // The output directory's field is read-only from a run's start action to
     // the end of its finishing, and otherwise as the product wants it.
     void LockOutputDirectory(bool locked);

@@ -136,52 +136,20 @@ TStructureFlags StructureFlagsOf(int level) {
 
 TModularStructure& TModularStructure::operator=(const TModularStructure& other) {
     CheckChange("assigned");
-    if (this == &other) return *this;
-    Names = other.Names;
-    Components = other.Components;
-    Modules = other.Modules;
-    Sources = other.Sources;
-    Duplicates = other.Duplicates;
-    Extensions = other.Extensions;
-    NamesMaxLen = other.NamesMaxLen;
-    ComponentsMaxLen = other.ComponentsMaxLen;
-    ModulesMaxLen = other.ModulesMaxLen;
-    SourcesMaxLen = other.SourcesMaxLen;
-    Root = other.Root;
-    Depth = other.Depth;
+    TStructureLists::operator=(other);
     return *this;
 }
 
 TModularStructure& TModularStructure::operator=(TModularStructure&& other) {
     CheckChange("assigned");
     other.CheckChange("moved away");
-    if (this == &other) return *this;
-    Names = std::move(other.Names);
-    Components = std::move(other.Components);
-    Modules = std::move(other.Modules);
-    Sources = std::move(other.Sources);
-    Duplicates = std::move(other.Duplicates);
-    Extensions = std::move(other.Extensions);
-    NamesMaxLen = other.NamesMaxLen;
-    ComponentsMaxLen = other.ComponentsMaxLen;
-    ModulesMaxLen = other.ModulesMaxLen;
-    SourcesMaxLen = other.SourcesMaxLen;
-    Root = std::move(other.Root);
-    Depth = other.Depth;
+    TStructureLists::operator=(std::move(other));
     return *this;
 }
 
 void TModularStructure::Clear() {
     CheckChange("cleared");
-    Names.clear();
-    Components.clear();
-    Modules.clear();
-    Sources.clear();
-    Duplicates.clear();
-    Extensions.clear();
-    NamesMaxLen = ComponentsMaxLen = ModulesMaxLen = SourcesMaxLen = 0;
-    Root.clear();
-    Depth = 0;
+    TStructureLists::operator=(TStructureLists{});
 }
 
 void TModularStructure::ClearComponentsAndModules() {

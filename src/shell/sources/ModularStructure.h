@@ -38,12 +38,26 @@ using TNameList = std::vector<TNameEntry>;
 inline constexpr const char* kGenComp = "Gen_Comp";
 inline constexpr const char* kGenModu = "Gen_Modu";
 
+// The lists and figures of a computation.
+struct TStructureLists {
+    std::vector<std::string> Names;      // each path with irrelevant directories removed
+    std::vector<std::string> Components;
+    std::vector<std::string> Modules;
+    std::vector<std::string> Sources;    // name without extension, "name_N" for a duplicate
+    std::vector<int> Duplicates;         // N, 0 for none
+    std::vector<std::string> Extensions; // with the dot
+    // Pixel widths of the widest entry of each list (0 after clearing).
+    int NamesMaxLen = 0, ComponentsMaxLen = 0, ModulesMaxLen = 0, SourcesMaxLen = 0;
+    std::string Root; // without trailing "/"; "" when the files share no folder
+    int Depth = 0;
+};
+
 // The results, index-aligned with the source-file list (every entry, ticked
 // or not). After a computation that ended early the lists may be shorter
 // than the file list: read them through the At routines. A pass that reads
 // them while it serves the window (the parameter document) holds a TPass:
 // clearing, assigning or computing them meanwhile is refused (PassGuard.h).
-class TModularStructure {
+class TModularStructure : public TStructureLists {
 public:
     TModularStructure() = default;
     TModularStructure(const TModularStructure&) = default;
@@ -57,17 +71,6 @@ public:
     };
     bool InPass() const { return guard_.InPass(); }
     void CheckChange(const char* what) const { guard_.CheckChange("the structure of the source files", what); }
-
-    std::vector<std::string> Names;      // each path with irrelevant directories removed
-    std::vector<std::string> Components;
-    std::vector<std::string> Modules;
-    std::vector<std::string> Sources;    // name without extension, "name_N" for a duplicate
-    std::vector<int> Duplicates;         // N, 0 for none
-    std::vector<std::string> Extensions; // with the dot
-    // Pixel widths of the widest entry of each list (0 after clearing).
-    int NamesMaxLen = 0, ComponentsMaxLen = 0, ModulesMaxLen = 0, SourcesMaxLen = 0;
-    std::string Root; // without trailing "/"; "" when the files share no folder
-    int Depth = 0;
 
     void Clear();
     // Components and modules only, as clearing a job does.
