@@ -307,7 +307,7 @@ protected:
         pemtest::WriteFile(install / "Tools/Search/srch.exe", "x");
         pemtest::WriteFile(install / "_Pemaris_Family.Src/Korvex.INI",
                            "RadioButtonCob85=COBOL 85,COB,,2,V85,V74\n"
-                           "COB.Extras=(DirDepth=2,SearchProg=Search/srch.exe,InstruPar=Y)\n"
+                           "COB.Extras=(DirDepth=2,SearchProg=Search/srch.exe,InstruPar=Y,Scan=Y,ObjectsEdit=Y)\n"
                            "COB.Filters=COBOL sources (*.cbl)|*.cbl\n"
                            "RadioButtonC=C,C,,1,ANSI\n"
                            "C.Extras=(DirDepth=2)\n"
@@ -340,8 +340,9 @@ protected:
         f->EditSystemVersion->SetText("1.0");
         f->FrameFindDirectoryOutputDir->Edit->SetText(install / (outParent + "/COB"));
         fs::create_directories(install / (outParent + "/COB"));
-        TStringList names;
-        for (const std::string& s : sources) names.Add(s);
+        // The word list an analysis with the word-scan page wants.
+        f->CheckListBoxControlTags->AddItem("INPT ERROR", true);
+        f->CheckListBoxObjects->AddItem("invoice", true);
         dialogs->AnswerFiles(sources);
         EXPECT_TRUE(f->Act("ActAddfiles")->Execute());
         const std::string job = install / (outParent + "/Job.jkvx");
