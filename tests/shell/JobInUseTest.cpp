@@ -3,8 +3,8 @@
 // job as it was; a change that reaches a list a pass walks is reported on
 // the status bar and changes nothing.
 //
-// Then tried by walking rather than by listing: in each phase of
-// the long work on a job (adding a tree: its search, its count question,
+// Then tried by walking rather than by listing: in each phase of the long
+// work on a job (adding a tree: its search, its count question,
 // its duplicate pass; the structure computation; a run's parameter
 // document, its input tree, its tool running, its finishing) the walk gives
 // every visible, enabled control of the main window that takes input real
@@ -15,9 +15,8 @@
 // as a run without the walk names them.
 #include "DragPlayer.h"
 #include "DropRouter.h"
-#include "MainFormHarness.h"
 #include "EventPump.h"
-#include "OnExit.h"
+#include "MainFormHarness.h"
 #include "SourceFileListBox.h"
 #include "UserGestures.h"
 
@@ -544,6 +543,7 @@ TEST_P(JobInUseWalkTest, NothingTheWalkDoesChangesTheJob) {
                   messages.end());
         EXPECT_NE(pemtest::ReadFile(install / "out/Job.jkvx").find("BatchRunning=Y"), std::string::npos)
             << "the job saved while the tool ran";
+        EXPECT_TRUE(f->MemoCaptureConsole->isHidden()) << "the console switched off";
     }
 }
 
