@@ -32,6 +32,15 @@ public:
     using Exception::Exception;
 };
 
+// A fault of the program itself, found before it could do harm (a change of
+// a list that a pass is walking, say): the operation ends and what it would
+// have changed stays as it was. The handler guard reports it; it never ends
+// the program.
+class EInternalError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // Raises the silent abort.
 [[noreturn]] inline void Abort() { throw EAbort(); }
 

@@ -85,6 +85,7 @@ TfrmPemarisMain::TfrmPemarisMain() : TForm("frmPemarisMain", "TfrmPemarisMain") 
     BindOutputDirectoryHandlers();
     BindParameterHandlers();
     BindRunActions();
+    BindJobInUse();
 }
 
 TfrmPemarisMain::~TfrmPemarisMain() {
@@ -98,6 +99,7 @@ TfrmPemarisMain::~TfrmPemarisMain() {
         if (dynamic_cast<TFormEventFilter*>(o)) watchers.emplace_back(o);
     }
     for (const QPointer<QObject>& w : watchers) delete w.data();
+    ReleaseJobInUse();
     if (g_main == this) g_main = nullptr;
 }
 

@@ -4,6 +4,7 @@
 // start-up, INI file, languages, job file, runs ...).
 #include "Forms.h"
 #include "InputTreeEntries.h"
+#include "JobUse.h"
 #include "MyStatusBar.h"
 #include "LanguageSelection.h"
 #include "ModularStructure.h"
@@ -29,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,7 @@ class TCustomDropTarget;
 class TDropFileTarget;
 struct POINT;
 class TDocumentDictionary;
+class TInputGate;
 
 // Where a language radio button sits: the language tab of a product group.
 enum class TLangTab { Pemaris, Mindra, Velling, Harnox };
@@ -316,6 +319,9 @@ public:
     void EditSystemNameChange(TComponent* sender);
     void EditProductNameChange(TComponent* sender);
     void EditSystemVersionChange(TComponent* sender);
+    // A name edited while the job is in use is refused; the edit shows the
+    // job's name again.
+    void RefuseNameChange(TEdit* edit, const std::string& name);
     bool BatchRun = false;              // the last document made a batch run
     std::vector<TBatchLine> BatchLines; // its tool calls, per source or per module
     TMemo* MemoSearch = nullptr;        // the search run's text
@@ -502,35 +508,16 @@ public:
     // The stop file was written during this run: its outcome is the
     // cancellation, however long the tool takes to honour it.
     bool StopRequested = false;
-    // From the start action to the end of the finishing a run is in
-    // progress: the preparation serves events, and nothing may change the
-    // job or start a second run meanwhile.
-    bool RunInProgress = false;
-    bool Processing() const { return Running || RunInProgress; }
-    // Sets RunInProgress; the output directory's field is read-only while
-    // it is set, and afterwards as the product wants it.
-    void SetRunInProgress(bool on);
-    // Refuses a change of the job while a run is in progress (the gate's
-    // text) or a long loop walks the job's lists (silently).
-    void RefuseJobChangeWhileBusy();
-    // Counts the passes over the job's lists under way: an add from its
-    // start to its end (its dialogs and count question included, while the
-    // file loop's own flag is down) and a structure computation. Both serve
-    // the window with the list half merged or half read; the gate holds
-    // every change of the job meanwhile, so none runs inside another.
-    int ListsInUse = 0;
-    class TListsInUse {
-    public:
-        explicit TListsInUse(TfrmPemarisMain* f) : f_(f) { ++f_->ListsInUse; }
-        ~TListsInUse() { --f_->ListsInUse; }
-        TListsInUse(const TListsInUse&) = delete;
-        TListsInUse& operator=(const TListsInUse&) = delete;
-
-    private:
-        TfrmPemarisMain* f_;
-    };
-    // A long loop walks the job's lists.
-    bool LoopBusy() const { return FileLoopRunning || InputLoopRunning || ListsInUse > 0; }
+    // The tool's run is long work on the job from its start to the
+    // finishing's turning the running flag off (SetRunning).
+    std::optional<TJobUse::TScope> ToolRunScope;
+    // A run is under way: from its start action to the end of its finishing.
+    bool Processing() const {
+        return JobUse.Has(TJobWork::Preparing) || JobUse.Has(TJobWork::ToolRun) || JobUse.Has(TJobWork::Finishing);
+    }
+    // The output directory's field is read-only from a run's start action to
+    // the end of its finishing, and otherwise as the product wants it.
+    void LockOutputDirectory(bool locked);
     // The job file an automatic run was started with; its save writes there.
     std::string AutoRunJobFile;
     // Every save of an automatic run writes here (its job file, set once
@@ -716,11 +703,30 @@ public:
     TStringList ParameterDocuments;
     TStringList WorkList;
     bool Modified = false;
-    // Loop flags: stop requested / loop running, for the file loops and the
-    // input-building loop.
-    bool FileLoopStop = false, FileLoopRunning = false;
-    bool InputLoopStop = false, InputLoopRunning = false;
-    bool Running = false; // a tool runs
+    // What long work runs on the job (adds, the structure, a run's
+    // preparation, its tool, its finishing, a reset). Every road that
+    // changes the job asks RefuseJobChange first.
+    TJobUse JobUse;
+    // The one question of every road that changes the job: refused through
+    // the status bar's Error while the job is in use (the text says why),
+    // which ends the calling operation.
+    void RefuseJobChange();
+    // The user's input to the job's areas is held back while the job is in
+    // use (PemarisMainJobUse.cpp).
+    void BindJobInUse();
+    void ReleaseJobInUse();
+    TInputGate* InputGate = nullptr;
+    // A refused language or version click: the buttons show the active
+    // language and version again, without running their handlers.
+    void KeepLanguageButton(TRadioButton* clicked);
+    void KeepLanguageVersion();
+    // Stop requests for the file loops and the input-building loop (a close
+    // request during long work sets both; each loop clears them as it starts).
+    bool FileLoopStop = false;
+    bool InputLoopStop = false;
+    // The job's running flag: a tool of this job runs (SetRunning), or the
+    // job was saved while one ran, until CheckBackgroundBatch settles it.
+    bool Running = false;
     int ListItemHeight = 0;
     int WidthIndexPrefix = 0;   // "[01] "
     int WidthWidestWeight = 0;  // widest item of ComboBoxMetricsWeights

@@ -31,13 +31,18 @@ void CreateEmptyFile(const std::string& fileName) {
 
 void TfrmPemarisMain::ActionListMainExecute(TAction* action, bool&) {
     OpenDialogWork->SetTag(0);
-    switch (GateAction(action->Name(), action->Category(), Processing(), ListsInUse > 0)) {
-    case TGateDecision::Refuse: MyStB->Error(kGateRefusedMessage); break;
-    case TGateDecision::Hold: Abort(); break;
+    const TJobBusy busy = JobUse.Busy();
+    switch (GateAction(action->Name(), action->Category(), busy)) {
+    case TGateDecision::Refuse: MyStB->Error(RefusalText(busy)); break;
     case TGateDecision::CheckNames: CheckJobNamesAndOutputDir(); break;
     case TGateDecision::ClearStatus: MyStB->ClearMessage(); break;
     case TGateDecision::Run: break;
     }
+}
+
+void TfrmPemarisMain::RefuseJobChange() {
+    const std::string refusal = JobUse.ChangeRefusal();
+    if (!refusal.empty()) MyStB->Error(refusal);
 }
 
 void TfrmPemarisMain::CheckJobNamesAndOutputDir() {
@@ -72,9 +77,10 @@ void TfrmPemarisMain::SetModified(bool value) {
 
 void TfrmPemarisMain::FormCloseQuery(TComponent*, bool& canClose) {
     canClose = false;
-    // 1. A long loop runs, or a run is being prepared: ask to stop it; it
-    // stops at its next check.
-    if (LoopBusy() || (RunInProgress && !Running)) {
+    // 1. Long work other than the tool's run (an add, the structure, a
+    // run being prepared or finished, a reset): ask to stop it; a loop stops
+    // at its next check.
+    if (JobUse.Busy() == TJobBusy::LongWork) {
         if (Dialogs().MessageDlg(kStopQuestion, TMsgDlgType::mtConfirmation, mbYesNo) == mrYes) {
             FileLoopStop = true;
             InputLoopStop = true;

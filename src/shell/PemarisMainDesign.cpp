@@ -174,6 +174,10 @@ void TfrmPemarisMain::BuildLanguageTabs() {
         static_cast<QBoxLayout*>((*t.tab)->layout())->setStretchFactor(*t.box, 3);
         (*t.group)->OnClick = [this](TComponent*) {
             if (!LangVerGroup) return;
+            if (const std::string refusal = JobUse.ChangeRefusal(); !refusal.empty()) {
+                KeepLanguageVersion();
+                MyStB->Error(refusal);
+            }
             int i = LangVerGroup->ItemIndex();
             if (i >= 0) LanguageVersion = LangVerGroup->Items()[i];
         };

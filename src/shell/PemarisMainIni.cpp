@@ -93,6 +93,7 @@ void TfrmPemarisMain::ActWriteINIFileExecute(TComponent*) {
 }
 
 void TfrmPemarisMain::ButtonApplyINIClick(TComponent*) {
+    RefuseJobChange();
     ApplyIniSettings(2);
     ApplyLanguageExtras();
 }

@@ -134,7 +134,7 @@ void TfrmPemarisMain::EditSystemVersionExit(TComponent*) {
 // ------------------------------------------------------------ new and open
 
 void TfrmPemarisMain::ActNewProjectExecute(TComponent*) {
-    RefuseJobChangeWhileBusy();
+    RefuseJobChange();
     SetModified(false);
     if (ActiveRadioButton) RadioButtonClick(ActiveRadioButton);
     PageControlMain->SetActivePage(TabSheetNames);
@@ -142,7 +142,7 @@ void TfrmPemarisMain::ActNewProjectExecute(TComponent*) {
 
 void TfrmPemarisMain::ActOpenProjectExecute(TComponent* sender) {
     // Every road that opens a job comes here (the window's file drop too).
-    RefuseJobChangeWhileBusy();
+    RefuseJobChange();
     SetModified(false);
     ClearProject();
     PageControlMain->SetActivePage(TabSheetNames);
@@ -430,7 +430,11 @@ void TfrmPemarisMain::ClearProject() {
 
 void TfrmPemarisMain::CheckBackgroundBatch() {
     if (!Running) return;
-    NumberOfRenamedModules = FinishResultNames();
+    {
+        // The renaming serves the window: part of finishing the run.
+        const TJobUse::TScope finishing(JobUse, TJobWork::Finishing);
+        NumberOfRenamedModules = FinishResultNames();
+    }
     if (NumberOfRenamedModules == NumberOfModules) {
         Dialogs().MessageDlg("Your batch process seems to have finished in the mean time. \r\nEnjoy the results. ",
                              TMsgDlgType::mtInformation, mbOK);

@@ -25,12 +25,15 @@ void TfrmPemarisMain::BindJobDropHandlers() {
     DropFileTargetOpenJob->MultiTarget = true;
     DropFileTargetOpenJob->OptimizedMove = true;
     DropFileTargetOpenJob->OnDrop = [this](auto* s, auto k, auto p, auto& e) { DropFileTargetOpenJobDrop(s, k, p, e); };
-    // A file dropped on a pick frame changes the job: refused during a run.
+    // A file dropped on a pick frame changes the job: refused while the job
+    // is in use, with the text that says why.
     for (QWidget* w : findChildren<QWidget*>()) {
         auto* frame = dynamic_cast<TFrameFindexec*>(w);
         if (!frame) continue;
-        frame->Processing = [this] { return Processing(); };
-        frame->ProcessingMessage = kGateRefusedMessage;
+        frame->Processing = [this, frame] {
+            frame->ProcessingMessage = JobUse.ChangeRefusal();
+            return !frame->ProcessingMessage.empty();
+        };
     }
 }
 
@@ -55,10 +58,8 @@ void TfrmPemarisMain::DropFileTargetOpenJobDrop(TCustomDropTarget*, TShiftState,
     if (files.Count() != 1) return;
     std::string fileName;
     if (!TDropRouter::CodePageFileName(files.Get(0), fileName) || !IsDroppableJob(fileName)) return;
-    // A loop walking the job's lists is not to have the job cleared under
-    // it; while a tool runs, opening is refused as every such action is.
-    if (LoopBusy()) return;
-    if (Processing()) MyStB->Error(kGateRefusedMessage);
+    // The job is not cleared under work that uses it.
+    RefuseJobChange();
     effect = taken;
     // The save question and the loading come once the drop is answered, so
     // the program the file came from never waits on them.
@@ -68,7 +69,7 @@ void TfrmPemarisMain::DropFileTargetOpenJobDrop(TCustomDropTarget*, TShiftState,
 
 void TfrmPemarisMain::OpenDroppedJob(const std::string& fileName) {
     // The state may have changed since the drop (a loop serves queued calls).
-    RefuseJobChangeWhileBusy();
+    RefuseJobChange();
     SetModified(false);
     ClearProject();
     PageControlMain->SetActivePage(TabSheetNames);

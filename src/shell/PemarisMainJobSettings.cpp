@@ -30,6 +30,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 
 namespace pem {
 
@@ -108,8 +109,20 @@ void TfrmPemarisMain::BindJobSettingsHandlers() {
     OnResize = [this](TComponent* s) { FormResize(s); };
     EditCommonRoot->OnEnter = [this](TComponent* s) { EditRulesEnter(s); };
     for (QCheckBox* q : GroupBoxExtras->findChildren<QCheckBox*>())
-        if (auto* box = dynamic_cast<TCheckBox*>(q)) box->OnClick = [this](TComponent* s) { CheckBoxAuditClick(s); };
-    FrameFindexecRepo_Tab->Edit->OnExit = [this](TComponent* s) { FrameFindexecUseCaseFileEditExit(s); };
+        if (auto* box = dynamic_cast<TCheckBox*>(q))
+            box->OnClick = [this, box](TComponent* s) {
+                // A refused click leaves the box as it was.
+                if (const std::string refusal = JobUse.ChangeRefusal(); !refusal.empty()) {
+                    const QSignalBlocker quiet(box);
+                    box->setChecked(!box->isChecked());
+                    MyStB->Error(refusal);
+                }
+                CheckBoxAuditClick(s);
+            };
+    FrameFindexecRepo_Tab->Edit->OnExit = [this](TComponent* s) {
+        if (FrameFindexecRepo_Tab->Edit->isModified()) RefuseJobChange();
+        FrameFindexecUseCaseFileEditExit(s);
+    };
     FrameFindexecRepo_Tab->Edit->OnEnter = [this](TComponent* s) { FrameFindexecRepo_TabEnter(s); };
     FrameFindexecRepo_Tab->OnFileChanged = [this](TComponent* s) { SetRepoTabColor(s); };
     MemoNewFileNames->OnChange = [this](TComponent* s) { MemoNewFileNamesChange(s); };
@@ -142,10 +155,22 @@ void TfrmPemarisMain::BindJobSettingsHandlers() {
     if (auto* box = qobject_cast<QBoxLayout*>(TabSheetMetrics->layout())) box->removeWidget(ComboBoxMetricsWeights);
     ComboBoxMetricsWeights->setParent(CheckListBoxMetrics->viewport());
     ComboBoxMetricsWeights->SetVisible(false);
-    ComboBoxMetricsWeights->OnExit = [this](TComponent* s) { ComboBoxMetricsWeightsExit(s); };
+    // A weight being edited is not stored while the job is in use.
+    const auto refuseWeight = [this] {
+        if (MetricWeightEditorIndex < 0 || JobUse.ChangeRefusal().empty()) return;
+        CloseMetricWeightEditor();
+        RefuseJobChange();
+    };
+    ComboBoxMetricsWeights->OnExit = [this, refuseWeight](TComponent* s) {
+        refuseWeight();
+        ComboBoxMetricsWeightsExit(s);
+    };
     auto* events = new TMetricsEvents(this);
     events->OnListKeyPress = [this](TComponent* s, char& k) { CheckListBoxMetricsKeyPress(s, k); };
-    events->OnEditorKeyPress = [this](TComponent* s, char& k) { ComboBoxMetricsWeightsKeyPress(s, k); };
+    events->OnEditorKeyPress = [this, refuseWeight](TComponent* s, char& k) {
+        if (k == '\r') refuseWeight();
+        ComboBoxMetricsWeightsKeyPress(s, k);
+    };
     events->OnRightButtonDown = [this](QWidget* list) { CheckListBoxMetricsMouseDown(list); };
     events->OnListMouseUp = [this](const QPoint& at) { CheckListBoxMetricsMouseUp(at); };
     events->OnListMouseMove = [this](const QPoint& at) { CheckListBoxMetricsMouseMove(at); };
@@ -417,15 +442,9 @@ void TfrmPemarisMain::ShowLastBatchRuntime(double end) {
 
 // ------------------------------------------------------- loops and progress
 
-void TfrmPemarisMain::SetFileLoopStop(bool flag) {
-    FileLoopStop = flag;
-    FileLoopRunning = !flag;
-}
+void TfrmPemarisMain::SetFileLoopStop(bool flag) { FileLoopStop = flag; }
 
-void TfrmPemarisMain::SetBuildLoopStop(bool flag) {
-    InputLoopStop = flag;
-    InputLoopRunning = !flag;
-}
+void TfrmPemarisMain::SetBuildLoopStop(bool flag) { InputLoopStop = flag; }
 
 void TfrmPemarisMain::SetProgressBarsVisible(bool show) {
     // Showing a shown group (or hiding a hidden one) changes nothing; the

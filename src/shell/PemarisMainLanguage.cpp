@@ -117,6 +117,12 @@ void TfrmPemarisMain::RadioButtonClick(TComponent* sender) {
     auto* rb = dynamic_cast<TRadioButton*>(sender);
     if (!rb) rb = ActiveRadioButton;
     if (!rb) return;
+    // A language chosen while the job is in use would clear the job under
+    // that work: refused, and the buttons show the active language again.
+    if (const std::string refusal = JobUse.ChangeRefusal(); !refusal.empty()) {
+        KeepLanguageButton(rb);
+        MyStB->Error(refusal);
+    }
     // Buttons in sibling panels of one group box act as one group.
     for (TRadioButton* o : LanguageButtons) {
         if (o == rb || !o->Checked()) continue;

@@ -100,9 +100,23 @@ void RunBesideTheWindow(TProgressBar* bar, const std::function<void(const std::f
 
 void TfrmPemarisMain::BindOutputDirectoryHandlers() {
     TFrameFindDirectory* frame = FrameFindDirectoryOutputDir;
-    frame->Edit->OnExit = [this](TComponent* s) { FrameFindDirectoryOutputDirEditExit(s); };
-    frame->Edit->OnKeyPress = [this](TComponent* s, char& key) { FrameFindDirectoryOutputDirEditKeyPress(s, key); };
-    frame->SpeedButton->OnClick = [this](TComponent* s) { FrameFindDirectoryOutputDirSpeedButtonClick(s); };
+    // The field typed into, left, browsed or dropped on changes the job:
+    // refused while the job is in use (a key is then swallowed).
+    frame->Edit->OnExit = [this](TComponent* s) {
+        if (FrameFindDirectoryOutputDir->Edit->isModified()) RefuseJobChange();
+        FrameFindDirectoryOutputDirEditExit(s);
+    };
+    frame->Edit->OnKeyPress = [this](TComponent* s, char& key) {
+        const char typed = key;
+        key = 0;
+        RefuseJobChange();
+        key = typed;
+        FrameFindDirectoryOutputDirEditKeyPress(s, key);
+    };
+    frame->SpeedButton->OnClick = [this](TComponent* s) {
+        RefuseJobChange();
+        FrameFindDirectoryOutputDirSpeedButtonClick(s);
+    };
     auto* editEvents = new TControlEvents(frame->Edit, frame->Edit);
     editEvents->OnDragOver = [this](TComponent* s, const QMimeData* d, QObject*) { return FrameFindDirectoryOutputDirEditDragOver(s, d); };
     editEvents->OnDragDrop = [this](TComponent* s, const QMimeData* d, QObject*) { FrameFindDirectoryOutputDirEditDragDrop(s, d); };
@@ -123,7 +137,10 @@ void TfrmPemarisMain::BindOutputDirectoryHandlers() {
 }
 
 void TfrmPemarisMain::BindOutputDirectoryNotifications() {
-    FrameFindDirectoryOutputDir->OnDirChanged = [this](TComponent* s) { OutputDirModifiedExit(s); };
+    FrameFindDirectoryOutputDir->OnDirChanged = [this](TComponent* s) {
+        RefuseJobChange();
+        OutputDirModifiedExit(s);
+    };
     FrameFindDirectoryOutputDir->OnCheckDir = [this](TComponent*) { CheckOutputDirectory(); };
 }
 
@@ -217,7 +234,7 @@ bool TfrmPemarisMain::FrameFindDirectoryOutputDirEditDragOver(TComponent*, const
 }
 
 void TfrmPemarisMain::FrameFindDirectoryOutputDirEditDragDrop(TComponent*, const QMimeData*) {
-    RefuseJobChangeWhileBusy();
+    RefuseJobChange();
     MyStB->ClearMessage();
     TEdit* edit = FrameFindDirectoryOutputDir->Edit;
     const auto changed = DropJobNameOnOutputDir(edit->Text(), LanguageCode, GetProjectName());
@@ -231,6 +248,9 @@ void TfrmPemarisMain::FrameFindDirectoryOutputDirEditDragDrop(TComponent*, const
 // ------------------------------------------------------------------ reset
 
 void TfrmPemarisMain::ActRestartProjectExecute(TComponent*) {
+    // The reset asks and serves the window while it sweeps: long work on the job.
+    RefuseJobChange();
+    const TJobUse::TScope resetting(JobUse, TJobWork::Resetting);
     // What the fields show now, checked as on leaving them: a directory
     // typed but not left yet is checked first.
     if (FrameFindDirectoryOutputDir->Edit->isModified()) ValidateOutputDirectory();

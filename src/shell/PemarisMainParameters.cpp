@@ -15,6 +15,8 @@
 #include "LanguageSelection.h"
 #include "StringListHolder.h"
 
+#include <QSignalBlocker>
+
 namespace pem {
 
 void TfrmPemarisMain::BindParameterHandlers() {
@@ -24,12 +26,24 @@ void TfrmPemarisMain::BindParameterHandlers() {
     BindPrepareHandlers();
 }
 
+// A name typed while the job is in use: the edit shows the job's name again.
+void TfrmPemarisMain::RefuseNameChange(TEdit* edit, const std::string& name) {
+    const std::string refusal = JobUse.ChangeRefusal();
+    if (refusal.empty()) return;
+    {
+        const QSignalBlocker quiet(edit);
+        edit->SetText(name);
+    }
+    MyStB->Error(refusal);
+}
+
 // The names follow their edits as they are typed, so a run started without
 // leaving the edit writes what the edit shows; leaving it still checks it.
 // A changed system or product name makes a new job name and job file.
 void TfrmPemarisMain::EditSystemNameChange(TComponent*) {
     const std::string text = EditSystemName->Text();
     if (Loading || text == SystemName) return;
+    RefuseNameChange(EditSystemName, SystemName);
     SystemName = text;
     JobName.clear();
     NewJobFile = true;
@@ -39,6 +53,7 @@ void TfrmPemarisMain::EditSystemNameChange(TComponent*) {
 void TfrmPemarisMain::EditProductNameChange(TComponent*) {
     const std::string text = EditProductName->Text();
     if (Loading || text == ProductName) return;
+    RefuseNameChange(EditProductName, ProductName);
     ProductName = text;
     JobName.clear();
     NewJobFile = true;
@@ -48,6 +63,7 @@ void TfrmPemarisMain::EditProductNameChange(TComponent*) {
 void TfrmPemarisMain::EditSystemVersionChange(TComponent*) {
     const std::string text = EditSystemVersion->Text();
     if (Loading || text == SystemVersion) return;
+    RefuseNameChange(EditSystemVersion, SystemVersion);
     SystemVersion = text;
     SetModified(true);
 }
@@ -155,7 +171,10 @@ void TfrmPemarisMain::WriteParameterDocument() {
     job.tick = [&pump] { pump.Pump(); };
     TParameterDocument doc;
     try {
-        const TListsInUse composing(this);
+        // The document reads the lists while it serves the window.
+        const TJobUse::TScope composing(JobUse, TJobWork::Composing);
+        const TSourceFileList::TPass filesPass(SourceFiles);
+        const TModularStructure::TPass structurePass(Structure);
         doc = ComposeParameterDocument(job);
     } catch (const EParameterDocument& e) {
         MyStB->Error(e.what());

@@ -145,6 +145,9 @@ void TfrmPemarisMain::PrepareRun() {
 }
 
 void TfrmPemarisMain::BuildInputTree(const std::string& outputDir) {
+    // The copies read the list by position while the window is served.
+    const TJobUse::TScope building(JobUse, TJobWork::InputTree);
+    const TSourceFileList::TPass filesPass(SourceFiles);
     // a.
     GroupBoxSlider->SetCaption("Building input structure");
     ProgressBarModules->SetPosition(0);
@@ -261,8 +264,11 @@ void TfrmPemarisMain::BuildInputTree(const std::string& outputDir) {
             }
             if (copied == TInputFileCopier::TSourceCopy::Missing) {
                 show();
-                CheckListBoxSelectedFiles->SetChecked(copy.position, false);
-                CheckListBoxSelectedFiles->SetItemEnabled(copy.position, false);
+                {
+                    const TSourceFileList::TOwnChange own(SourceFiles);
+                    CheckListBoxSelectedFiles->SetChecked(copy.position, false);
+                    CheckListBoxSelectedFiles->SetItemEnabled(copy.position, false);
+                }
                 MyStB->ShowWarning("Some input files cannot be found!");
             } else if (copied == TInputFileCopier::TSourceCopy::Stopped) {
                 show();

@@ -139,12 +139,14 @@ void TfrmPemarisMain::ActRunTestToolExecute(TComponent* sender) {
 
 void TfrmPemarisMain::ActRunTool() {
     // One run at a time: the preparation serves events, so a second start
-    // may arrive on any road while the first is prepared or runs.
-    if (Processing()) MyStB->Error(kGateRefusedMessage);
-    SetRunInProgress(true);
+    // may arrive on any road while the first is prepared or runs; and
+    // nothing changes the job meanwhile.
+    RefuseJobChange();
+    const TJobUse::TScope preparing(JobUse, TJobWork::Preparing);
+    LockOutputDirectory(true);
     StopRequested = false;
     TOnExit notStarted([this] {
-        if (RunState == TRunState::Idle) SetRunInProgress(false);
+        if (RunState == TRunState::Idle) LockOutputDirectory(false);
     });
     // 1.
     ValidateOutputDirectory();
@@ -220,6 +222,8 @@ void TfrmPemarisMain::ActRunTool() {
 
 void TfrmPemarisMain::SetRunning(bool value) {
     Running = value;
+    if (!value) ToolRunScope.reset();
+    else if (!ToolRunScope) ToolRunScope.emplace(JobUse, TJobWork::ToolRun);
     SetModified(true);
 }
 
@@ -241,6 +245,7 @@ void TfrmPemarisMain::UpdateRunProgress() {
 
 void TfrmPemarisMain::FinishRun() {
     if (RunState == TRunState::Idle) return;
+    const TJobUse::TScope finishing(JobUse, TJobWork::Finishing);
     RunState = TRunState::Finishing;
     StopConsoleDrain();
     const bool piped = ToolRun && ToolRun->Piped();
@@ -290,7 +295,10 @@ void TfrmPemarisMain::FinishRun() {
         Act("ActViewConsoleLog")->SetEnabled(true);
         Act("ActViewProductLog")->Execute();
     });
-    if (broken) Running = false;
+    if (broken) {
+        Running = false;
+        ToolRunScope.reset();
+    }
     // 4.
     SetProgressBarsVisible(false);
     // 5.
@@ -328,7 +336,7 @@ void TfrmPemarisMain::FinishRun() {
     if (ToolWatcher) ToolWatcher->Terminate();
     ShowLastBatchRuntime(NowAsDateTime());
     RunState = TRunState::Idle;
-    SetRunInProgress(false);
+    LockOutputDirectory(false);
     if (QuitRunWait) QuitRunWait();
     // 8. The job is saved and the program ends once this step is over. An
     // automatic run saves into the job file it was started with.
@@ -429,14 +437,8 @@ int TfrmPemarisMain::FinishResultNames() {
 
 // --------------------------------------------------------------- cancelling
 
-void TfrmPemarisMain::SetRunInProgress(bool on) {
-    RunInProgress = on;
-    SetOutputDirectoryReadOnly(on || IsDerivedKind(Product.Kind));
-}
-
-void TfrmPemarisMain::RefuseJobChangeWhileBusy() {
-    if (LoopBusy()) Abort();
-    if (Processing()) MyStB->Error(kGateRefusedMessage);
+void TfrmPemarisMain::LockOutputDirectory(bool locked) {
+    SetOutputDirectoryReadOnly(locked || IsDerivedKind(Product.Kind));
 }
 
 void TfrmPemarisMain::ActCancelRunExecute(TComponent*) {

@@ -49,11 +49,11 @@ void TfrmPemarisMain::BindSourceHandlers() {
     CheckListBoxSelectedFiles->OnClick = [this](TComponent* s) { CheckListBoxSelectedFilesClick(s); };
     CheckListBoxSelectedFiles->OnEnter = [this](TComponent* s) { CheckListBoxSelectedFilesEnter(s); };
     CheckListBoxSelectedFiles->OnClickCheck = [this](TComponent* s) { CheckListBoxSelectedFilesClickCheck(s); };
-    // A tick changes the job: refused while a run is in progress, on every
+    // A tick changes the job: refused while the job is in use, on every
     // road (click, Space, double-click).
-    CheckListBoxSelectedFiles->OnCanTick = [this] { return RunGuarded([this] { RefuseJobChangeWhileBusy(); }); };
+    CheckListBoxSelectedFiles->OnCanTick = [this] { return RunGuarded([this] { RefuseJobChange(); }); };
     const auto toggleOnDoubleClick = [this](TComponent* s) {
-        RefuseJobChangeWhileBusy();
+        RefuseJobChange();
         ActToggleSelectExecute(s);
     };
     CheckListBoxSelectedFiles->OnDblClick = toggleOnDoubleClick;
@@ -154,7 +154,8 @@ void TfrmPemarisMain::SetLastPosition(const std::string& fileName) {
 // ------------------------------------------------------------------ adding
 
 void TfrmPemarisMain::ActAddfilesExecute(TComponent*) {
-    const TListsInUse adding(this);
+    RefuseJobChange();
+    const TJobUse::TScope adding(JobUse, TJobWork::Adding);
     PageControlMain->SetActivePage(TabSheetNames);
     TOpenDialogRequest& o = OpenDialogWork->Options;
     o = TOpenDialogRequest{};
@@ -200,8 +201,8 @@ void TfrmPemarisMain::ShowSkippedSources() {
 
 void TfrmPemarisMain::BitBtnAddFilesWMDropFileMessage(TComponent* sender, const TWMDropFiles& msg) {
     if (sender == GroupBoxSelectedFiles && RefuseListDrops) return;
-    RefuseJobChangeWhileBusy();
-    const TListsInUse adding(this);
+    RefuseJobChange();
+    const TJobUse::TScope adding(JobUse, TJobWork::Adding);
     const TExtensionList admitted(GetFileFilter(LanguageCode, LanguageVersion));
     skippedSources_.clear();
     for (const TSkippedName& s : msg.Skipped) skippedSources_.push_back(SkippedSourceMessage(s.name, s.reason));
@@ -240,7 +241,8 @@ void TfrmPemarisMain::WMDropFiles(const TWMDropFiles& msg) {
 }
 
 void TfrmPemarisMain::ActAddDirectoriesExecute(TComponent*) {
-    const TListsInUse adding(this);
+    RefuseJobChange();
+    const TJobUse::TScope adding(JobUse, TJobWork::Adding);
     std::string start;
     if (!CommonRoot.empty()) start = "/";
     std::string folder;
@@ -261,13 +263,12 @@ void TfrmPemarisMain::AddDirectoryFilesOnly(const std::string& folder, bool quie
         MyStB->ShowWarning("The folder " + folder + " cannot be read; nothing was added from it");
         return;
     }
-    // The progress group, the busy cursor and the loop flags are put back
-    // however the adding ends.
+    // The progress group, the busy cursor and the loop's stop flag are put
+    // back however the adding ends.
     struct Restore {
         TfrmPemarisMain* f;
         ~Restore() {
             f->SetFileLoopStop(true);
-            f->FileLoopRunning = false;
             f->SetProgressBarsVisible(false);
             Screen().SetBusyCursor(false);
         }
@@ -298,14 +299,12 @@ void TfrmPemarisMain::AddDirectoryFilesOnly(const std::string& folder, bool quie
     if (FileLoopStop) MyStB->Error("Process aborted!");
 
     if (!quiet && static_cast<int>(found.size()) > SystemBigDirectoryLimit) {
-        // No loop runs while the question is open; a stop the user confirms
-        // meanwhile is kept for the pass.
-        FileLoopRunning = false;
+        // A stop the user confirms while the question is open is kept for
+        // the pass.
         const int answer = Dialogs().MessageDlg("You are going to add " + std::to_string(found.size()) +
                                                     " source files\r\nDo you really want to proceed?",
                                                 TMsgDlgType::mtWarning, mbOKCancel);
         if (answer != mrOk) MyStB->Error("Cancelled due to too many files in directory");
-        FileLoopRunning = true;
         if (FileLoopStop) MyStB->Error("Process aborted!");
     }
 

@@ -42,7 +42,7 @@ void TfrmPemarisMain::ClearStructureLists() {
 
 void TfrmPemarisMain::CalculateModularStructure(bool strict) {
     // The computation serves the window while it reads the list.
-    const TListsInUse computing(this);
+    const TJobUse::TScope computing(JobUse, TJobWork::Structure);
     const int count = SourceFiles.Count();
     ActCalculateCommonRootStrict->SetVisible(count > SystemBigDirectoryLimit);
     if (ActCalculateCommonRootStrict->Visible() || ActShowAdvanced->Checked()) ShowHelperPages(true);

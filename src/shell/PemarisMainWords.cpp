@@ -286,7 +286,7 @@ void TfrmPemarisMain::ImportWordList(const std::string& fileName) {
 }
 
 void TfrmPemarisMain::BitBtnImportWordlistWMDropFileMessage(TComponent*, const TWMDropFiles& msg) {
-    RefuseJobChangeWhileBusy();
+    RefuseJobChange();
     if (msg.Files.Count() != 1) return;
     const std::string& file = msg.Files[0];
     if (DirectoryExists(file) || AsciiLowerCase(ExtractFileExt(file)) != ".wrl") return;
@@ -318,8 +318,10 @@ void TfrmPemarisMain::PageControlMainChange(TComponent*) {
         EditedObjectIndex = -1;
         EditObjects->SetVisible(false);
         EditObjects->SetText("");
+        // Looking at the page while the job is in use changes nothing; the
+        // list is loaded when the page is entered next.
         if (FrameFindexecFunctab->Visible() && CheckListBoxObjects->Count() == 0 &&
-            CheckListBoxControlTags->Count() == 0)
+            CheckListBoxControlTags->Count() == 0 && !JobUse.InUse())
             LoadWordListFromFunctab();
     } else if (page && page == LangTab && ActiveRadioButton && ActiveRadioButton->isEnabled() &&
                ActiveRadioButton->isVisibleTo(page)) {
@@ -358,6 +360,7 @@ bool TfrmPemarisMain::EditCreateWrdListDragOver(TComponent*, const QMimeData* da
 }
 
 void TfrmPemarisMain::EditCreateWrdListDragDrop(TComponent*, const QMimeData* data) {
+    RefuseJobChange();
     const auto drag = WordDragOf(data);
     if (!drag) return;
     const TCreateWordFields f = DropOnCreateWordEdit(*drag);
@@ -380,6 +383,7 @@ void TfrmPemarisMain::ActAddselectedToLIstExecute(TComponent*) {
 }
 
 void TfrmPemarisMain::ButtonCreateWrdListClick(TComponent*) {
+    RefuseJobChange();
     const std::string word = TrimCharSet(EditCreateWrdList->Text(), csControlAndBlank);
     if (word.empty()) return;
     CheckListBoxControlTags->AddItem(ControlTagItem(ComboBoxCreateWrdList->Text(), word), true);
@@ -417,6 +421,9 @@ void TfrmPemarisMain::EditObjectInPlace(int index) {
 static void CloseObjectEditor(TfrmPemarisMain* f, bool store) {
     const int index = f->EditedObjectIndex;
     if (index < 0) return;
+    // While the job is in use the noun is not stored; the editor closes.
+    const bool refused = store && !f->JobUse.ChangeRefusal().empty();
+    if (refused) store = false;
     f->EditedObjectIndex = -1; // hiding the editor moves the focus: no second store
     const std::string text = f->EditObjects->Text();
     if (store && index < f->CheckListBoxObjects->Count() && text != f->CheckListBoxObjects->ItemText(index) &&
@@ -426,6 +433,7 @@ static void CloseObjectEditor(TfrmPemarisMain* f, bool store) {
     }
     f->EditObjects->SetVisible(false);
     f->CheckListBoxObjects->setFocus();
+    if (refused) f->RefuseJobChange();
 }
 
 void TfrmPemarisMain::CheckListBoxObjectsMouseUp(TComponent*, Qt::MouseButton button, const QPoint& at) {
@@ -479,6 +487,9 @@ void TfrmPemarisMain::EditControlWordInPlace(int index) {
 static void CloseControlWordEditor(TfrmPemarisMain* f, bool store) {
     const int index = f->EditedControlWordIndex;
     if (index < 0) return;
+    // While the job is in use the word is not stored; the panel closes.
+    const bool refused = store && !f->JobUse.ChangeRefusal().empty();
+    if (refused) store = false;
     f->EditedControlWordIndex = -1;
     const std::string word = f->EditCWrd->Text();
     if (store && index < f->CheckListBoxControlTags->Count() && !TrimCharSet(word, csControlAndBlank).empty()) {
@@ -487,6 +498,7 @@ static void CloseControlWordEditor(TfrmPemarisMain* f, bool store) {
     }
     f->PanelCWrd->SetVisible(false);
     f->CheckListBoxControlTags->setFocus();
+    if (refused) f->RefuseJobChange();
 }
 
 void TfrmPemarisMain::CheckListBoxControlTagsMouseUp(TComponent*, Qt::MouseButton button, const QPoint& at) {

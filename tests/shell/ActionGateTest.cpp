@@ -2,6 +2,7 @@
 #include "ActionGate.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace pem;
 
@@ -10,65 +11,90 @@ namespace {
 struct GateCase {
     const char* name;
     const char* category;
-    bool running;
+    TJobBusy busy;
     TGateDecision expected;
 };
 
+constexpr TJobBusy kFree = TJobBusy::Free, kTool = TJobBusy::ToolRunning, kWork = TJobBusy::LongWork;
+
 const GateCase kGateCases[] = {
     // While a tool runs: viewers and the five named actions pass, all else is refused.
-    {"ActViewDefis", "Viewer", true, TGateDecision::Run},
-    {"ActXMLEditor", "Viewer", true, TGateDecision::Run},
-    {"ActSaveProject", "Project", true, TGateDecision::Run},
-    {"ActCloseAll", "Project", true, TGateDecision::Run},
-    {"ActCancelRun", "Run", true, TGateDecision::Run},
-    {"ActSwitchOnLog", "Run", true, TGateDecision::Run},
-    {"ActSwitchOffLog", "Run", true, TGateDecision::Run},
-    {"ActAddfiles", "FileCollect", true, TGateDecision::Refuse},
-    {"ActRunAnal", "Generate", true, TGateDecision::Refuse},
-    {"ActSaveProjectAs", "Project", true, TGateDecision::Refuse},
-    {"ActOpenProject", "Project", true, TGateDecision::Refuse},
-    {"ActAbout", "Help", true, TGateDecision::Refuse},
+    {"ActViewDefis", "Viewer", kTool, TGateDecision::Run},
+    {"ActXMLEditor", "Viewer", kTool, TGateDecision::Run},
+    {"ActSaveProject", "Project", kTool, TGateDecision::Run},
+    {"ActCloseAll", "Project", kTool, TGateDecision::Run},
+    {"ActCancelRun", "Run", kTool, TGateDecision::Run},
+    {"ActSwitchOnLog", "Run", kTool, TGateDecision::Run},
+    {"ActSwitchOffLog", "Run", kTool, TGateDecision::Run},
+    {"ActAddfiles", "FileCollect", kTool, TGateDecision::Refuse},
+    {"ActRunAnal", "Generate", kTool, TGateDecision::Refuse},
+    {"ActSaveProjectAs", "Project", kTool, TGateDecision::Refuse},
+    {"ActOpenProject", "Project", kTool, TGateDecision::Refuse},
+    {"ActAbout", "Help", kTool, TGateDecision::Refuse},
     // Names and categories are compared exactly.
-    {"actsaveproject", "Project", true, TGateDecision::Refuse},
-    {"ActViewSpecs", "viewer", true, TGateDecision::Refuse},
-    // Without a running tool: collecting and generating check the job first,
-    // everything else clears the status bar.
-    {"ActAddfiles", "FileCollect", false, TGateDecision::CheckNames},
-    {"ActRunAnal", "Generate", false, TGateDecision::CheckNames},
-    {"ActRunAnal", "generate", false, TGateDecision::ClearStatus},
-    {"ActViewDefis", "Viewer", false, TGateDecision::ClearStatus},
-    {"ActSaveProject", "Project", false, TGateDecision::ClearStatus},
+    {"actsaveproject", "Project", kTool, TGateDecision::Refuse},
+    {"ActViewSpecs", "viewer", kTool, TGateDecision::Refuse},
+    // During other long work (an add, the structure, a run being prepared or
+    // finished, a reset): viewing, cancelling, the log switches and leaving
+    // run; everything else is refused, saving too (the list may be half
+    // merged).
+    {"ActViewDefis", "Viewer", kWork, TGateDecision::ClearStatus},
+    {"ActSelectFont", "Viewer", kWork, TGateDecision::ClearStatus},
+    {"ActCloseAll", "Project", kWork, TGateDecision::ClearStatus},
+    {"ActCancelRun", "Run", kWork, TGateDecision::ClearStatus},
+    {"ActSwitchOnLog", "Run", kWork, TGateDecision::ClearStatus},
+    {"ActSwitchOffLog", "Run", kWork, TGateDecision::ClearStatus},
+    {"ActSaveProject", "Project", kWork, TGateDecision::Refuse},
+    {"ActSaveProjectAs", "Project", kWork, TGateDecision::Refuse},
+    {"ActNewProject", "Project", kWork, TGateDecision::Refuse},
+    {"ActOpenProject", "Project", kWork, TGateDecision::Refuse},
+    {"ActRestartProject", "Project", kWork, TGateDecision::Refuse},
+    {"ActAddfiles", "FileCollect", kWork, TGateDecision::Refuse},
+    {"ActCalculateCommonRootStrict", "FileCollect", kWork, TGateDecision::Refuse},
+    {"ActRunAnal", "Generate", kWork, TGateDecision::Refuse},
+    {"ActLoadWordList", "WordList", kWork, TGateDecision::Refuse},
+    {"ActShowAdvanced", "Options", kWork, TGateDecision::Refuse},
+    {"ActAbout", "Help", kWork, TGateDecision::Refuse},
+    {"ActViewSpecs", "viewer", kWork, TGateDecision::Refuse},
+    // A free job: collecting and generating check the job first, everything
+    // else clears the status bar.
+    {"ActAddfiles", "FileCollect", kFree, TGateDecision::CheckNames},
+    {"ActRunAnal", "Generate", kFree, TGateDecision::CheckNames},
+    {"ActRunAnal", "generate", kFree, TGateDecision::ClearStatus},
+    {"ActViewDefis", "Viewer", kFree, TGateDecision::ClearStatus},
+    {"ActSaveProject", "Project", kFree, TGateDecision::ClearStatus},
 };
+
+const char* BusyName(TJobBusy b) {
+    return b == kTool ? " while a tool runs" : b == kWork ? " during long work" : "";
+}
 
 TEST(ActionGate, DecisionTable) {
     for (const auto& c : kGateCases)
-        EXPECT_EQ(GateAction(c.name, c.category, c.running), c.expected)
-            << c.name << " / " << c.category << (c.running ? " while running" : "");
+        EXPECT_EQ(GateAction(c.name, c.category, c.busy), c.expected) << c.name << " / " << c.category << BusyName(c.busy);
 }
 
-// While files are added or the structure computed, whatever changes the
-// job, writes it or writes into the output directory is held; looking,
-// leaving and the rest run as they would.
-TEST(ActionGate, WhileTheListsAreInUse) {
-    const GateCase cases[] = {
-        {"ActAddDirectories", "FileCollect", false, TGateDecision::Hold},
-        {"ActCalculateCommonRootStrict", "FileCollect", false, TGateDecision::Hold},
-        {"ActRunAnal", "Generate", false, TGateDecision::Hold},
-        {"ActModuleRanking", "Generate", false, TGateDecision::Hold},
-        {"ActLoadWordList", "WordList", false, TGateDecision::Hold},
-        {"ActNewProject", "Project", false, TGateDecision::Hold},
-        {"ActOpenProject", "Project", false, TGateDecision::Hold},
-        {"ActSaveProject", "Project", false, TGateDecision::Hold},
-        {"ActSaveProjectAs", "Project", false, TGateDecision::Hold},
-        {"ActRestartProject", "Project", false, TGateDecision::Hold},
-        {"ActCloseAll", "Project", false, TGateDecision::ClearStatus},
-        {"ActViewDefis", "Viewer", false, TGateDecision::ClearStatus},
-        {"ActSelectFont", "Viewer", false, TGateDecision::ClearStatus},
-        {"ActSwitchOnLog", "Run", false, TGateDecision::ClearStatus},
-        {"ActAbout", "Help", false, TGateDecision::ClearStatus},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(GateAction(c.name, c.category, c.running, true), c.expected) << c.name << " / " << c.category;
+// One state answers for every road: the text of a refusal follows from what
+// runs, the tool's run taking precedence over the work around it.
+TEST(ActionGate, TheJobsStateGivesTheRefusal) {
+    TJobUse use;
+    EXPECT_EQ(use.ChangeRefusal(), "");
+    {
+        const TJobUse::TScope adding(use, TJobWork::Adding);
+        const TJobUse::TScope structure(use, TJobWork::Structure);
+        EXPECT_EQ(use.ChangeRefusal(), kLongWorkRefusal);
+    }
+    EXPECT_EQ(use.ChangeRefusal(), "");
+    {
+        const TJobUse::TScope finishing(use, TJobWork::Finishing);
+        std::optional<TJobUse::TScope> tool;
+        tool.emplace(use, TJobWork::ToolRun);
+        EXPECT_EQ(use.Busy(), TJobBusy::ToolRunning);
+        EXPECT_EQ(use.ChangeRefusal(), kToolRunningRefusal);
+        tool.reset();
+        EXPECT_EQ(use.ChangeRefusal(), kLongWorkRefusal);
+    }
+    EXPECT_FALSE(use.InUse());
 }
 
 } // namespace

@@ -135,38 +135,40 @@ TEST_F(JobDropTest, OtherDropsChangeNothing) {
     struct Case {
         const char* name;
         std::vector<std::string> files;
-        std::function<void()> state; // what the window is doing
-        std::string error;           // on the status bar
+        std::optional<TJobWork> state; // what the window is doing
+        std::string error;             // on the status bar
     };
     const std::vector<Case> cases = {
-        {"the job extension in another letter case", {"Upper.JKVX"}, nullptr, ""},
-        {"two job files", {"Job.jkvx", "Second.jkvx"}, nullptr, ""},
-        {"a folder named like a job", {"Folder.jkvx"}, nullptr, ""},
-        {"another extension", {"notes.txt"}, nullptr, ""},
-        {"a tool running", {"Job.jkvx"}, [&] { f->Running = true; }, kGateRefusedMessage},
-        {"files being collected", {"Job.jkvx"}, [&] { f->FileLoopRunning = true; }, ""},
-        {"the input tree being built", {"Job.jkvx"}, [&] { f->InputLoopRunning = true; }, ""},
+        {"the job extension in another letter case", {"Upper.JKVX"}, std::nullopt, ""},
+        {"two job files", {"Job.jkvx", "Second.jkvx"}, std::nullopt, ""},
+        {"a folder named like a job", {"Folder.jkvx"}, std::nullopt, ""},
+        {"another extension", {"notes.txt"}, std::nullopt, ""},
+        {"a tool running", {"Job.jkvx"}, TJobWork::ToolRun, kToolRunningRefusal},
+        {"files being collected", {"Job.jkvx"}, TJobWork::Adding, kLongWorkRefusal},
+        {"the input tree being built", {"Job.jkvx"}, TJobWork::InputTree, kLongWorkRefusal},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ChangedJob();
         spy.Reset();
         recorder.records.clear();
-        if (c.state) c.state();
+        std::optional<TJobUse::TScope> busy;
+        if (c.state) busy.emplace(f->JobUse, *c.state);
         EXPECT_EQ(Drop(f->GroupBoxNames, c.files), Qt::IgnoreAction);
         EXPECT_EQ(f->SystemName, "changed");
         EXPECT_TRUE(f->Modified);
         EXPECT_TRUE(spy.Messages().empty());
-        EXPECT_EQ(recorder.Has(TStatusRecord::Error, kGateRefusedMessage), !c.error.empty());
-        f->Running = f->FileLoopRunning = f->InputLoopRunning = false;
+        for (const char* text : {kToolRunningRefusal, kLongWorkRefusal})
+            EXPECT_EQ(recorder.Has(TStatusRecord::Error, text), c.error == text) << text;
     }
 
-    // A loop that starts after the drop was taken still keeps the job.
+    // Work that starts after the drop was taken still keeps the job.
     Drop(f->GroupBoxNames, {"Job.jkvx"}, false);
-    f->FileLoopRunning = true;
-    QApplication::processEvents();
+    {
+        const TJobUse::TScope adding(f->JobUse, TJobWork::Adding);
+        QApplication::processEvents();
+    }
     EXPECT_EQ(f->SystemName, "changed");
-    f->FileLoopRunning = false;
 }
 
 TEST_F(JobDropTest, CancelAtTheSaveQuestionKeepsTheJobAndTheNextDragWorks) {

@@ -346,10 +346,11 @@ TEST_F(JobLifeTest, GateWhileAToolRuns) {
     std::vector<std::string> ran;
     for (const char* name : {"ActViewDefis", "ActAddfiles", "ActRunAnal", "ActCancelRun"})
         f->Act(name)->OnExecute = [&ran, name](TComponent*) { ran.push_back(name); };
-    f->Running = true;
+    std::optional<TJobUse::TScope> tool;
+    tool.emplace(f->JobUse, TJobWork::ToolRun);
     for (const char* name : {"ActViewDefis", "ActAddfiles", "ActRunAnal", "ActCancelRun"}) f->Act(name)->Execute();
     EXPECT_EQ(ran, (std::vector<std::string>{"ActViewDefis", "ActCancelRun"}));
-    EXPECT_TRUE(recorder.Has(TStatusRecord::Error, kGateRefusedMessage));
+    EXPECT_TRUE(recorder.Has(TStatusRecord::Error, kToolRunningRefusal));
     bool handled = false;
     for (const char* name : {"ActSaveProject", "ActCloseAll", "ActSwitchOnLog", "ActSwitchOffLog"})
         EXPECT_NO_THROW(f->ActionListMainExecute(f->Act(name), handled)) << name;
@@ -357,7 +358,7 @@ TEST_F(JobLifeTest, GateWhileAToolRuns) {
 
     // Without a running tool collecting files needs the names and the output
     // directory first.
-    f->Running = false;
+    tool.reset();
     ran.clear();
     f->ClearProject();
     f->Act("ActAddfiles")->Execute();
@@ -425,7 +426,7 @@ TEST_F(JobLifeTest, ClosingWhileALoopRunsOnlyAsksToStopIt) {
     for (int answer : {mrNo, mrYes}) {
         TfrmPemarisMain* f = Start();
         f->Modified = true;
-        f->FileLoopRunning = true;
+        const TJobUse::TScope adding(f->JobUse, TJobWork::Adding);
         f->FileLoopStop = f->InputLoopStop = false;
         dialogs->AnswerMessage(answer);
         EXPECT_FALSE(Closes());

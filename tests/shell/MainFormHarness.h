@@ -6,6 +6,7 @@
 #include "FindDirectoryFrame.h"
 #include "PemarisMain.h"
 #include "QtTestSupport.h"
+#include "RefusedChanges.h"
 
 #include <QApplication>
 #include <filesystem>

@@ -105,7 +105,7 @@ protected:
     void WhileCopying(TfrmPemarisMain* f, std::function<void()> act) {
         timer_ = std::make_unique<QTimer>();
         QObject::connect(timer_.get(), &QTimer::timeout, [this, f, act] {
-            if (!f->InputLoopRunning) return;
+            if (!f->JobUse.Has(TJobWork::InputTree)) return;
             timer_->stop();
             act();
         });
@@ -156,7 +156,7 @@ TEST_F(PrepareRunTest, FirstUseNoLeavesTheDirectoryYesCountsTheLines) {
     EXPECT_EQ(f->SourceLinesInJob, 1005);
     EXPECT_FALSE(f->CountLinesOnly);
     EXPECT_FALSE(f->ProgressShown);
-    EXPECT_FALSE(f->FileLoopRunning || f->InputLoopRunning);
+    EXPECT_FALSE(f->JobUse.InUse());
 }
 
 TEST_F(PrepareRunTest, AFullPreparationWithASourceGoneMissing) {
@@ -244,7 +244,7 @@ TEST_F(PrepareRunTest, AStopRequestDuringTheCopiesIsConfirmedOrDropped) {
         EXPECT_EQ(recorder.Has(TStatusRecord::Error, "Process aborted on user request!"), answer == mrYes);
         EXPECT_EQ(fs::exists(Tree("MOD0002/SRC0003.CBL")), answer == mrNo);
         EXPECT_EQ(fs::exists(out / "last.xml"), answer == mrNo);
-        EXPECT_FALSE(f->FileLoopRunning || f->InputLoopRunning);
+        EXPECT_FALSE(f->JobUse.InUse());
         EXPECT_TRUE(f->isVisible());
         EXPECT_NE(f->GroupBoxSelectedFiles->Caption().find("Number of source lines("), std::string::npos);
     }
@@ -420,7 +420,7 @@ TEST_F(PrepareRunTest, DocumentsAreMarkedWithTheLanguagesDictionaryReadOnlyWhenS
     EXPECT_TRUE(recorder.Has(TStatusRecord::Error,
                              "Can not open file " + install / "Tools/Measure/Korvex/english.tdfall"));
     EXPECT_FALSE(fs::exists(out / "workinp/COMP0001/MOD0001/SRC0001.TXT"));
-    EXPECT_FALSE(f->FileLoopRunning || f->InputLoopRunning);
+    EXPECT_FALSE(f->JobUse.InUse());
     EXPECT_FALSE(f->ProgressShown);
 }
 

@@ -977,14 +977,14 @@ TEST_F(RunFormTest, OneRunAtATimeOnEveryRoad) {
     // The second click arrives while the preparation serves events.
     bool clickedDuringPreparation = false;
     QTimer::singleShot(0, f, [&] {
-        clickedDuringPreparation = f->RunInProgress && !f->Running;
+        clickedDuringPreparation = f->JobUse.Has(TJobWork::Preparing) && !f->JobUse.Has(TJobWork::ToolRun);
         ASSERT_TRUE(f->BitBtnRunAnal->isEnabled());
         f->BitBtnRunAnal->click();
     });
     f->BitBtnRunAnal->click();
     ASSERT_TRUE(f->Running) << ::testing::PrintToString(BarTexts());
     EXPECT_TRUE(clickedDuringPreparation);
-    EXPECT_TRUE(recorder.Has(TStatusRecord::Error, kGateRefusedMessage)) << ::testing::PrintToString(BarTexts());
+    EXPECT_TRUE(recorder.Has(TStatusRecord::Error, kLongWorkRefusal)) << ::testing::PrintToString(BarTexts());
     // A job dropped on the window outside the names box.
     recorder.records.clear();
     const std::string system = f->SystemName;
@@ -992,7 +992,7 @@ TEST_F(RunFormTest, OneRunAtATimeOnEveryRoad) {
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(job))});
     pemtest::Player{f->PanelBitButtons}.Play(&mime);
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    EXPECT_TRUE(recorder.Has(TStatusRecord::Error, kGateRefusedMessage)) << ::testing::PrintToString(BarTexts());
+    EXPECT_TRUE(recorder.Has(TStatusRecord::Error, kToolRunningRefusal)) << ::testing::PrintToString(BarTexts());
     EXPECT_EQ(f->SystemName, system);
     // A program dropped on the analysis program's pick frame.
     recorder.records.clear();
@@ -1003,7 +1003,7 @@ TEST_F(RunFormTest, OneRunAtATimeOnEveryRoad) {
     QMimeData exe;
     exe.setUrls({QUrl::fromLocalFile(QString::fromStdString(other))});
     EXPECT_EQ(pemtest::Player{frame->Edit}.Play(&exe), Qt::IgnoreAction);
-    EXPECT_TRUE(recorder.Has(TStatusRecord::Error, kGateRefusedMessage)) << ::testing::PrintToString(BarTexts());
+    EXPECT_TRUE(recorder.Has(TStatusRecord::Error, kToolRunningRefusal)) << ::testing::PrintToString(BarTexts());
     EXPECT_EQ(frame->FileName(), program);
     ASSERT_TRUE(UntilFinished(f));
     EXPECT_TRUE(recorder.HasText("Analysis completed, processing finished"));
@@ -1050,7 +1050,7 @@ TEST_F(RunFormTest, TicksAndOutputDirectoryStayDuringARun) {
     QApplication::sendEvent(list->viewport(), &dbl);
     EXPECT_EQ(f->SourceFiles.Checked(0), first);
     EXPECT_EQ(f->SourceFiles.CheckedCount(), ticked);
-    EXPECT_TRUE(recorder.Has(TStatusRecord::Error, kGateRefusedMessage)) << ::testing::PrintToString(BarTexts());
+    EXPECT_TRUE(recorder.Has(TStatusRecord::Error, kToolRunningRefusal)) << ::testing::PrintToString(BarTexts());
 
     ASSERT_TRUE(UntilFinished(f));
     EXPECT_FALSE(out->ReadOnly());

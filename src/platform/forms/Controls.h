@@ -315,6 +315,11 @@ public:
     bool ItemEnabled(int i) const;
     void SetItemEnabled(int i, bool e);
     TNotifyEvent OnClickCheck;
+    // Asked before a tick the user gives (a click, Space) is taken: false
+    // leaves the item as it was, and OnClickCheck does not run.
+    std::function<bool()> OnCanTick;
+    // Whether a change of a tick now comes from the user (not the program).
+    bool UserTicking() const { return !updating_; }
 
     int CheckListCount() const override { return Count(); }
     TListItemData CheckListItem(int i) const override { return {ItemText(i), Checked(i), ItemEnabled(i)}; }

@@ -9,12 +9,21 @@
 namespace pem {
 
 std::function<void(const char*)> OnGuardedException;
+std::function<void(const char*)> ShowInternalError;
 
 bool RunGuarded(const std::function<void()>& fn) {
     try {
         fn();
         return true;
     } catch (const EAbort&) {
+        return false;
+    } catch (const EInternalError& e) {
+        try {
+            if (ShowInternalError) ShowInternalError(e.what());
+            else ShowExceptionMessage(e.what());
+            if (OnGuardedException) OnGuardedException(e.what());
+        } catch (...) {
+        }
         return false;
     } catch (const std::bad_alloc&) {
         // What failed was too big for memory; what the user did can be

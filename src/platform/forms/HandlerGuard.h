@@ -14,4 +14,9 @@ bool RunGuarded(const std::function<void()>& fn);
 // (after the dialog); tests read it. Empty by default.
 extern std::function<void(const char* message)> OnGuardedException;
 
+// Shows a fault the program found in itself (EInternalError) where the
+// program reports its errors (the main window sets its status bar); the
+// default handler's dialog while none is set.
+extern std::function<void(const char* message)> ShowInternalError;
+
 } // namespace pem

@@ -31,6 +31,11 @@ public:
         return QListWidgetItem::data(role);
     }
     void setData(int role, const QVariant& value) override {
+        if (role == Qt::CheckStateRole && value.isValid() && value.toInt() != check_) {
+            // A tick the user gives may be refused by the list's owner.
+            auto* list = dynamic_cast<TCheckListBox*>(listWidget());
+            if (list && list->UserTicking() && list->OnCanTick && !list->OnCanTick()) return;
+        }
         if (role == Qt::DisplayRole || role == Qt::EditRole) key_ = FromQ(value.toString());
         else if (role == Qt::CheckStateRole) check_ = value.isValid() ? value.toInt() : -1;
         QListWidgetItem::setData(role, value);

@@ -134,19 +134,26 @@ TStructureFlags StructureFlagsOf(int level) {
     return f;
 }
 
+TModularStructure& TModularStructure::operator=(const TModularStructure& other) {
+    CheckChange("assigned");
+    TStructureLists::operator=(other);
+    return *this;
+}
+
+TModularStructure& TModularStructure::operator=(TModularStructure&& other) {
+    CheckChange("assigned");
+    other.CheckChange("moved away");
+    TStructureLists::operator=(std::move(other));
+    return *this;
+}
+
 void TModularStructure::Clear() {
-    Names.clear();
-    Components.clear();
-    Modules.clear();
-    Sources.clear();
-    Duplicates.clear();
-    Extensions.clear();
-    NamesMaxLen = ComponentsMaxLen = ModulesMaxLen = SourcesMaxLen = 0;
-    Root.clear();
-    Depth = 0;
+    CheckChange("cleared");
+    TStructureLists::operator=(TStructureLists{});
 }
 
 void TModularStructure::ClearComponentsAndModules() {
+    CheckChange("cleared");
     Components.clear();
     Modules.clear();
     ComponentsMaxLen = ModulesMaxLen = 0;
@@ -240,6 +247,12 @@ TStructureOutcome CalculateModularStructure(TSourceFileList& files, TNameList& c
         o.message = {kind, text};
         return o;
     };
+    // The computation changes both (ticks, rows, the lists) and serves the
+    // window through its callbacks while it reads them.
+    files.CheckChange("recomputed");
+    out.CheckChange("recomputed");
+    const TSourceFileList::TPass filesPass(files);
+    const TModularStructure::TPass outPass(out);
     const int count = files.Count();
     if (count == 0) return o;
     if (count >= 9999) return stop(TSourceMessage::Error, "The number of file in one job must be less than 9999");
@@ -280,11 +293,14 @@ TStructureOutcome CalculateModularStructure(TSourceFileList& files, TNameList& c
         }
     }
     bool missing = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!gone[i]) continue;
-        files.SetChecked(static_cast<int>(i), false);
-        files.SetEnabled(static_cast<int>(i), false);
-        missing = true;
+    {
+        const TSourceFileList::TOwnChange own(files);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!gone[i]) continue;
+            files.SetChecked(static_cast<int>(i), false);
+            files.SetEnabled(static_cast<int>(i), false);
+            missing = true;
+        }
     }
     o.filesChanged = missing;
     if (missing) return stop(TSourceMessage::Error, "Some input files cannot be found!");
@@ -317,7 +333,10 @@ TStructureOutcome CalculateModularStructure(TSourceFileList& files, TNameList& c
     }
 
     // The common root.
-    files.NumberStructureRows();
+    {
+        const TSourceFileList::TOwnChange own(files);
+        files.NumberStructureRows();
+    }
     out.Names.clear();
     out.Names.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -464,6 +483,7 @@ TStructureOutcome CalculateModularStructure(TSourceFileList& files, TNameList& c
 
 int ApplyCommonRootWidths(TModularStructure& s, const TSourceFileList& files,
                           const std::function<int(std::string_view)>& textWidth) {
+    s.CheckChange("measured");
     auto width = [&textWidth](std::string_view t) {
         return textWidth ? textWidth(t) : static_cast<int>(t.size());
     };

@@ -5,6 +5,7 @@
 // next), and new names for files that share a name within one component and
 // module. The results are lists parallel to the source-file list.
 #include "SourceFileList.h"
+#include "PassGuard.h"
 #include "SourceMessages.h"
 
 #include <functional>
@@ -37,11 +38,8 @@ using TNameList = std::vector<TNameEntry>;
 inline constexpr const char* kGenComp = "Gen_Comp";
 inline constexpr const char* kGenModu = "Gen_Modu";
 
-// The results, index-aligned with the source-file list (every entry, ticked
-// or not). After a computation that ended early the lists may be shorter
-// than the file list: read them through the At routines.
-class TModularStructure {
-public:
+// The lists and figures of a computation.
+struct TStructureLists {
     std::vector<std::string> Names;      // each path with irrelevant directories removed
     std::vector<std::string> Components;
     std::vector<std::string> Modules;
@@ -52,6 +50,27 @@ public:
     int NamesMaxLen = 0, ComponentsMaxLen = 0, ModulesMaxLen = 0, SourcesMaxLen = 0;
     std::string Root; // without trailing "/"; "" when the files share no folder
     int Depth = 0;
+};
+
+// The results, index-aligned with the source-file list (every entry, ticked
+// or not). After a computation that ended early the lists may be shorter
+// than the file list: read them through the At routines. A pass that reads
+// them while it serves the window (the parameter document) holds a TPass:
+// clearing, assigning or computing them meanwhile is refused (PassGuard.h).
+class TModularStructure : public TStructureLists {
+public:
+    TModularStructure() = default;
+    TModularStructure(const TModularStructure&) = default;
+    TModularStructure(TModularStructure&&) = default;
+    TModularStructure& operator=(const TModularStructure& other);
+    TModularStructure& operator=(TModularStructure&& other);
+
+    class TPass : public TPassGuard::TPass {
+    public:
+        explicit TPass(const TModularStructure& s) : TPassGuard::TPass(s.guard_) {}
+    };
+    bool InPass() const { return guard_.InPass(); }
+    void CheckChange(const char* what) const { guard_.CheckChange("the structure of the source files", what); }
 
     void Clear();
     // Components and modules only, as clearing a job does.
@@ -62,6 +81,9 @@ public:
     // The name a duplicate gets in the input tree (source entry and
     // extension); "" for a file that keeps its name or lies outside the lists.
     std::string NewFileNameAt(int i) const;
+
+private:
+    TPassGuard guard_;
 };
 
 // The root and depth of a set of paths. Each file's folder is split into its

@@ -3,6 +3,7 @@
 #include "CharSet1252.h"
 
 #include <algorithm>
+#include <utility>
 #include <unordered_set>
 
 namespace pem {
@@ -36,8 +37,42 @@ void SortEntries(std::vector<TSourceFile>::iterator first, std::vector<TSourceFi
 
 } // namespace
 
+TSourceFileList::TPass::TPass(const TSourceFileList& list) : TPassGuard::TPass((list.EnsureSorted(), list.guard_)) {}
+
+TSourceFileList::TSourceFileList(TSourceFileList&& other) {
+    other.CheckChange("moved away");
+    items_ = std::move(other.items_);
+    sortedCount_ = std::exchange(other.sortedCount_, 0);
+}
+
+TSourceFileList& TSourceFileList::operator=(const TSourceFileList& other) {
+    CheckChange("assigned");
+    if (this != &other) {
+        items_ = other.items_;
+        sortedCount_ = other.sortedCount_;
+    }
+    return *this;
+}
+
+TSourceFileList& TSourceFileList::operator=(TSourceFileList&& other) {
+    CheckChange("assigned");
+    other.CheckChange("moved away");
+    if (this != &other) {
+        items_ = std::move(other.items_);
+        sortedCount_ = std::exchange(other.sortedCount_, 0);
+        other.items_.clear();
+    }
+    return *this;
+}
+
 void TSourceFileList::EnsureSorted() const {
     if (sortedCount_ == items_.size()) return;
+    // Sorting moves the entries: a pass walking them keeps them as they are
+    // (its readers see the tail unsorted; nothing is lost).
+    if (guard_.InPass()) {
+        guard_.Refuses("the source-file list", "sorted");
+        return;
+    }
     // The appended tail is sorted on its own and merged in; both steps are
     // stable, so an entry that was already listed stays before an equal new one.
     auto mid = items_.begin() + static_cast<std::ptrdiff_t>(sortedCount_);
@@ -53,11 +88,13 @@ const std::vector<TSourceFile>& TSourceFileList::Items() const {
 }
 
 void TSourceFileList::SetChecked(int i, bool c) {
+    CheckChange("ticked");
     EnsureSorted();
     items_.at(static_cast<std::size_t>(i)).checked = c;
 }
 
 void TSourceFileList::SetEnabled(int i, bool e) {
+    CheckChange("enabled");
     EnsureSorted();
     items_.at(static_cast<std::size_t>(i)).enabled = e;
 }
@@ -67,17 +104,20 @@ int TSourceFileList::CheckedCount() const {
 }
 
 void TSourceFileList::Clear() {
+    CheckChange("cleared");
     items_.clear();
     sortedCount_ = 0;
 }
 
 void TSourceFileList::Assign(std::vector<TSourceFile> items) {
+    CheckChange("assigned");
     items_ = std::move(items);
     sortedCount_ = 0;
     EnsureSorted();
 }
 
 void TSourceFileList::Append(std::string path, bool checked, bool enabled) {
+    CheckChange("appended to");
     items_.push_back({std::move(path), checked, enabled});
 }
 
@@ -94,6 +134,7 @@ int TSourceFileList::AddNew(const std::vector<std::string>& paths) {
     // Nothing given costs nothing, whatever the list's length; a few paths
     // are looked up in the sorted list instead of hashing all of it.
     if (paths.empty()) return 0;
+    CheckChange("added to");
     std::unordered_set<std::string_view> known;
     const bool few = paths.size() < items_.size() / 32;
     if (few) {
@@ -117,6 +158,7 @@ int TSourceFileList::AddNew(const std::vector<std::string>& paths) {
 }
 
 bool TSourceFileList::AddTree(std::vector<std::string> found, const TListProgress& progress, bool foundSorted) {
+    CheckChange("added to");
     if (items_.empty()) {
         items_.reserve(found.size());
         for (std::string& p : found) items_.push_back({std::move(p), true, true});
@@ -134,6 +176,9 @@ bool TSourceFileList::AddTree(std::vector<std::string> found, const TListProgres
         found = std::move(sorted);
     }
 
+    // The merge serves the window (through progress) with the entries half
+    // moved: nothing else changes the list meanwhile.
+    const TPass pass(*this);
     // One pass merges the two sorted runs (a listed entry before an equal
     // new one) into a new vector and drops every entry equal to the one kept
     // before it, ticking the kept one. The caller hears of every 256th
@@ -170,6 +215,7 @@ bool TSourceFileList::AddTree(std::vector<std::string> found, const TListProgres
 }
 
 int TSourceFileList::RemoveUnchecked() {
+    CheckChange("thinned");
     EnsureSorted();
     const auto before = items_.size();
     items_.erase(std::remove_if(items_.begin(), items_.end(), [](const TSourceFile& f) { return !f.checked; }),
@@ -179,19 +225,23 @@ int TSourceFileList::RemoveUnchecked() {
 }
 
 void TSourceFileList::CheckAll(bool checked) {
+    CheckChange("ticked");
     for (TSourceFile& f : items_) f.checked = checked;
 }
 
 void TSourceFileList::InvertChecks() {
+    CheckChange("ticked");
     for (TSourceFile& f : items_) f.checked = !f.checked;
 }
 
 void TSourceFileList::CheckPrefix(std::string_view prefix, bool checked) {
+    CheckChange("ticked");
     for (TSourceFile& f : items_)
         if (f.path.compare(0, prefix.size(), prefix) == 0) f.checked = checked;
 }
 
 void TSourceFileList::NumberStructureRows() {
+    CheckChange("numbered");
     EnsureSorted();
     for (std::size_t i = 0; i < items_.size(); ++i) items_[i].structureRow = static_cast<int>(i);
 }

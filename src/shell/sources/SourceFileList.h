@@ -9,6 +9,13 @@
 // Entries appended one by one are sorted once, when the list is next read,
 // so filling a long list costs one sort. The check list on the main window
 // shows this list; it holds no copy of it.
+//
+// A pass that walks the list while it serves the window (the merge of an
+// added tree, the structure computation, the parameter document, the input
+// tree) holds a TPass: until it ends, every change from outside is refused
+// (PassGuard.h) and the list stays whole.
+#include "PassGuard.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -39,6 +46,27 @@ using TListProgress = std::function<bool(int position, int max)>;
 
 class TSourceFileList {
 public:
+    TSourceFileList() = default;
+    TSourceFileList(const TSourceFileList&) = default;
+    TSourceFileList(TSourceFileList&& other);
+    TSourceFileList& operator=(const TSourceFileList& other);
+    TSourceFileList& operator=(TSourceFileList&& other);
+
+    // A pass walks the list; the list is in order from its start on.
+    class TPass : public TPassGuard::TPass {
+    public:
+        explicit TPass(const TSourceFileList& list);
+    };
+    // A change the pass makes itself (a missing file unticked, say).
+    class TOwnChange : public TPassGuard::TOwnChange {
+    public:
+        explicit TOwnChange(const TSourceFileList& list) : TPassGuard::TOwnChange(list.guard_) {}
+    };
+    bool InPass() const { return guard_.InPass(); }
+    // Refuses (EInternalError) a change from outside a pass that walks the
+    // list; for work that changes the list through other routines.
+    void CheckChange(const char* what) const { guard_.CheckChange("the source-file list", what); }
+
     int Count() const { return static_cast<int>(items_.size()); }
     bool Empty() const { return items_.empty(); }
     // The entries in list order.
@@ -86,6 +114,7 @@ public:
 
 private:
     void EnsureSorted() const;
+    TPassGuard guard_;
     mutable std::vector<TSourceFile> items_;
     // Entries from this position on were appended and are not yet sorted in.
     mutable std::size_t sortedCount_ = 0;

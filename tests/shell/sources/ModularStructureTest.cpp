@@ -3,8 +3,11 @@
 // and the checks that end the computation early.
 #include "ModularStructure.h"
 
+#include "Exceptions.h"
+#include "RefusedChanges.h"
 #include "TestSupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -335,4 +338,41 @@ TEST(ModularStructureTest, AboveTheLimitAnItemAddedSinceTheComputationShowsNoStr
     r.Compute(true);
     EXPECT_EQ(columns("/r/a0/m0/a.cbl"), "a0/m0/a.cbl a0 m0 ");
     EXPECT_EQ(columns("/r/c2/m2/g2.cbl"), "c2/m2/g2.cbl c2 m2 ");
+}
+
+// The parameter document reads the structure's lists while it serves the
+// window: clearing, replacing or computing them again meanwhile is refused,
+// and they stay as they were; so is a computation over a list that a pass
+// walks.
+TEST(ModularStructureTest, TheListsStayWhileAPassReadsThem) {
+    pemtest::RecordRefusedChanges record;
+    Computation r({"/r/c1/m1/a.cbl", "/r/c1/m2/b.cbl", "/r/c2/m1/c.cbl"});
+    r.Compute(true);
+    ASSERT_EQ(Join(r.out.Components), "c1|c1|c2");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"cleared", [&r] { r.out.Clear(); }},
+        {"components cleared", [&r] { r.out.ClearComponentsAndModules(); }},
+        {"replaced", [&r] { r.out = TModularStructure{}; }},
+        {"computed again", [&r] { r.Compute(true); }},
+        {"measured", [&r] { ApplyCommonRootWidths(r.out, r.files, {}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TModularStructure::TPass pass(r.out);
+        EXPECT_THROW(c.change(), EInternalError);
+        EXPECT_EQ(Join(r.out.Components), "c1|c1|c2");
+        EXPECT_EQ(Join(r.out.Modules), "m1|m2|m1");
+    }
+    {
+        const TSourceFileList::TPass pass(r.files);
+        EXPECT_THROW(r.Compute(true), EInternalError);
+        EXPECT_EQ(Join(r.out.Components), "c1|c1|c2");
+    }
+    EXPECT_EQ(pemtest::RecordRefusedChanges::Texts().size(), 6u);
+    r.files.Append("/r/c3/m1/d.cbl");
+    r.Compute(true);
+    EXPECT_EQ(Join(r.out.Components), "c1|c1|c2|c3");
 }

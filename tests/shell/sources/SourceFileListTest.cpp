@@ -3,8 +3,12 @@
 #include "SourceFileList.h"
 #include "SourceTree.h"
 
+#include "Exceptions.h"
+#include "RefusedChanges.h"
+
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -187,4 +191,83 @@ TEST(SourceFileListTest, LongShuffledListTakesTheStableOrderOfThePathComparison)
     for (const auto& f : appended.Items()) got += f.path + (f.checked ? "+\n" : "-\n");
     for (const auto& f : want) expected += f.path + (f.checked ? "+\n" : "-\n");
     EXPECT_EQ(got, expected);
+}
+
+// A pass walking the list (a tree's merge, the structure, the parameter
+// document, the input tree) serves the window: every change that comes from
+// outside meanwhile is refused and leaves the list as it was; the same
+// change is taken outside a pass, and as the pass's own.
+TEST(SourceFileListTest, EveryChangeIsRefusedWhileAPassWalksTheList) {
+    const auto fresh = [] {
+        TSourceFileList l;
+        for (const char* p : {"/r/c/b", "/r/c/a", "/r/d/c"}) l.Append(p, true);
+        l.SetChecked(1, false);
+        return l;
+    };
+    const auto view = [](const TSourceFileList& l) {
+        std::string v;
+        for (const TSourceFile& f : l.Items())
+            v += f.path + (f.checked ? "+" : "-") + (f.enabled ? "" : "x") + std::to_string(f.structureRow) + " ";
+        return v;
+    };
+    TSourceFileList other = fresh();
+    other.Append("/r/e");
+    const struct {
+        const char* what;
+        std::function<void(TSourceFileList&)> change;
+    } cases[] = {
+        {"Clear", [](TSourceFileList& l) { l.Clear(); }},
+        {"Assign", [](TSourceFileList& l) { l.Assign({{"/z"}}); }},
+        {"Append", [](TSourceFileList& l) { l.Append("/z"); }},
+        {"AddNew", [](TSourceFileList& l) { l.AddNew({"/z"}); }},
+        {"AddTree", [](TSourceFileList& l) { l.AddTree({"/r/c/a", "/z"}); }},
+        {"RemoveUnchecked", [](TSourceFileList& l) { l.RemoveUnchecked(); }},
+        {"CheckAll", [](TSourceFileList& l) { l.CheckAll(false); }},
+        {"InvertChecks", [](TSourceFileList& l) { l.InvertChecks(); }},
+        {"CheckPrefix", [](TSourceFileList& l) { l.CheckPrefix("/r/c/", true); }},
+        {"SetChecked", [](TSourceFileList& l) { l.SetChecked(0, false); }},
+        {"SetEnabled", [](TSourceFileList& l) { l.SetEnabled(0, false); }},
+        {"NumberStructureRows", [](TSourceFileList& l) { l.NumberStructureRows(); }},
+        {"copied over", [&other](TSourceFileList& l) { l = other; }},
+        {"moved over", [&other](TSourceFileList& l) { l = TSourceFileList(other); }},
+        {"moved away", [](TSourceFileList& l) { TSourceFileList taken(std::move(l)); }},
+    };
+    pemtest::RecordRefusedChanges record;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSourceFileList l = fresh();
+        const std::string before = view(l);
+        {
+            const TSourceFileList::TPass pass(l);
+            pemtest::RecordRefusedChanges::Texts().clear();
+            EXPECT_THROW(c.change(l), EInternalError);
+            EXPECT_EQ(view(l), before);
+            EXPECT_EQ(pemtest::RecordRefusedChanges::Texts().size(), 1u);
+        }
+        TSourceFileList outside = fresh();
+        EXPECT_NO_THROW(c.change(outside));
+        TSourceFileList own = fresh();
+        const TSourceFileList::TPass pass(own);
+        const TSourceFileList::TOwnChange change(own);
+        EXPECT_NO_THROW(c.change(own));
+    }
+}
+
+// A pass that appends to the list itself leaves the new entries where they
+// are until it ends: a read served meanwhile does not reorder what the pass
+// still walks by position.
+TEST(SourceFileListTest, AReadDuringAPassDoesNotReorderTheList) {
+    pemtest::RecordRefusedChanges record;
+    TSourceFileList l;
+    for (const char* p : {"/b", "/d"}) l.Append(p);
+    {
+        const TSourceFileList::TPass pass(l);
+        {
+            const TSourceFileList::TOwnChange own(l);
+            l.Append("/a");
+        }
+        EXPECT_EQ(Paths(l), (std::vector<std::string>{"/b", "/d", "/a"}));
+        EXPECT_EQ(pemtest::RecordRefusedChanges::Texts().size(), 1u);
+    }
+    EXPECT_EQ(Paths(l), (std::vector<std::string>{"/a", "/b", "/d"}));
 }

@@ -155,7 +155,7 @@ TEST_F(SourceListWindowTest, ATreeAboveTheLimitIsAddedOnlyAfterTheQuestion) {
     EXPECT_TRUE(recorder.HasText("Cancelled due to too many files in directory"));
     EXPECT_TRUE(f->SourceFiles.Empty());
     EXPECT_FALSE(f->GroupBoxSlider->Visible());
-    EXPECT_FALSE(f->FileLoopRunning);
+    EXPECT_FALSE(f->JobUse.InUse());
 
     dialogs->AnswerDirectory(src / "sys");
     dialogs->AnswerMessage(mrOk);
@@ -693,7 +693,7 @@ TEST_F(SourceListWindowTest, AListTooLongForTheStructureStillMarksTheJob) {
     EXPECT_EQ(f->SourceFiles.Count(), 9999);
     EXPECT_TRUE(recorder.HasText("The number of file in one job must be less than 9999"));
     EXPECT_TRUE(f->Modified);
-    EXPECT_FALSE(f->FileLoopRunning);
+    EXPECT_FALSE(f->JobUse.InUse());
     EXPECT_FALSE(f->GroupBoxSlider->Visible());
 }
 
@@ -736,7 +736,7 @@ TEST_F(SourceListWindowTest, ClosingWhileATreeIsAddedStopsTheAddingAfterTheQuest
     EXPECT_EQ(dialogs->Messages(), (std::vector<std::string>{"The User requested to stop the process, please confirm?"}));
     EXPECT_TRUE(recorder.HasText("Process aborted!"));
     EXPECT_TRUE(f->SourceFiles.Empty());
-    EXPECT_FALSE(f->FileLoopRunning);
+    EXPECT_FALSE(f->JobUse.InUse());
     EXPECT_FALSE(f->isHidden());
 
     // Closed while the count question is open: the same question, and the
@@ -757,7 +757,7 @@ TEST_F(SourceListWindowTest, ClosingWhileATreeIsAddedStopsTheAddingAfterTheQuest
     EXPECT_EQ(dialogs->Messages(), (std::vector<std::string>{"You are going to add 40 source files\r\nDo you really want to proceed?",
                                                              "The User requested to stop the process, please confirm?"}));
     EXPECT_TRUE(recorder.HasText("Process aborted!"));
-    EXPECT_FALSE(f->FileLoopRunning);
+    EXPECT_FALSE(f->JobUse.InUse());
     EXPECT_FALSE(f->isHidden());
 }
 
@@ -864,7 +864,7 @@ TEST_F(SourceListWindowTest, NothingChangesTheListsWhileATreeIsAdded) {
             EXPECT_FALSE(recorder.HasText("Process aborted!")) << label;
             EXPECT_TRUE(f->Structure.Components.empty()) << label << ": the structure was computed inside";
             EXPECT_TRUE(fs::exists(out / "Metrics/pay.met")) << label;
-            EXPECT_FALSE(f->FileLoopRunning) << label;
+            EXPECT_FALSE(f->JobUse.InUse()) << label;
         }
     }
 }
