@@ -65,21 +65,34 @@ bool SameFile(const std::string& a, const std::string& b) {
 // Runs the work on a thread of its own while the window goes on serving its
 // events: however slow the disk, no file-system call holds the window. The
 // work counts its steps through the function it is given; every 30 ms the
-// bar shows them. Returns when the work has ended; an exception it raised is
-// raised here.
-void RunBesideTheWindow(TProgressBar* bar, const std::function<void(const std::function<void()>& step)>& work) {
+// bar shows them and stopAsked is asked whether the user wants the work
+// stopped: the work then ends at its next step. Returns false when it was
+// stopped, true when it ended; an exception it raised is raised here.
+bool RunBesideTheWindow(TProgressBar* bar, const std::function<bool()>& stopAsked,
+                        const std::function<void(const std::function<void()>& step)>& work) {
+    struct TStopped {};
     std::atomic<int> steps{0};
+    std::atomic<bool> stop{false};
     std::atomic<bool> ended{false};
     std::exception_ptr failure;
+    bool stopped = false;
     const int first = bar->Position();
     auto show = [&] { bar->SetPosition(std::min(first + steps.load(std::memory_order_relaxed), bar->Max())); };
     QEventLoop loop;
     QTimer clock;
-    QObject::connect(&clock, &QTimer::timeout, show);
+    QObject::connect(&clock, &QTimer::timeout, [&] {
+        show();
+        if (stopAsked()) stop = true;
+    });
     clock.start(30);
     std::thread worker([&] {
         try {
-            work([&steps] { steps.fetch_add(1, std::memory_order_relaxed); });
+            work([&steps, &stop] {
+                if (stop) throw TStopped{};
+                steps.fetch_add(1, std::memory_order_relaxed);
+            });
+        } catch (const TStopped&) {
+            stopped = true;
         } catch (...) {
             failure = std::current_exception();
         }
@@ -92,6 +105,7 @@ void RunBesideTheWindow(TProgressBar* bar, const std::function<void(const std::f
     worker.join();
     show();
     if (failure) std::rethrow_exception(failure);
+    return !stopped;
 }
 
 } // namespace
@@ -318,8 +332,20 @@ void TfrmPemarisMain::ActRestartProjectExecute(TComponent*) {
     } progress{this};
     progress.Show(11);
     // 4., 5.
+    // A close asked for meanwhile (and confirmed) stops the reset at its
+    // next file; what is deleted by then stays deleted.
+    auto stopAsked = [this] { return FileLoopStop || InputLoopStop; };
+    auto stopped = [this] {
+        SetFileLoopStop(false);
+        SetBuildLoopStop(false);
+        MyStB->Error("Process aborted!");
+    };
+    SetFileLoopStop(false);
+    SetBuildLoopStop(false);
     TResetPlan plan;
-    RunBesideTheWindow(ProgressBarSources, [&](const std::function<void()>& step) { plan = CollectReset(r, step); });
+    if (!RunBesideTheWindow(ProgressBarSources, stopAsked,
+                            [&](const std::function<void()>& step) { plan = CollectReset(r, step); }))
+        stopped();
     for (const std::string& folder : plan.leftAlone)
         MyStB->ShowWarning("Reset left " + folder + " alone: it is a link or lies outside the output directory");
     // 2., for kinds 0 and 3: the lists go with the files only once the
@@ -341,7 +367,9 @@ void TfrmPemarisMain::ActRestartProjectExecute(TComponent*) {
     clearLists();
     // 6.
     progress.Show(static_cast<int>(plan.files.size()) + 3);
-    RunBesideTheWindow(ProgressBarSources, [&](const std::function<void()>& step) { ExecuteReset(plan, r, step); });
+    if (!RunBesideTheWindow(ProgressBarSources, stopAsked,
+                            [&](const std::function<void()>& step) { ExecuteReset(plan, r, step); }))
+        stopped();
 }
 
 } // namespace pem

@@ -480,3 +480,39 @@ TEST_F(OutputDirFormTest, ResetKeepsTheWindowAnsweringOnASlowDisk) {
     EXPECT_TRUE(fs::is_directory(out));
     EXPECT_FALSE(form->GroupBoxSlider->Visible());
 }
+
+// Closing the window while the reset deletes asks to stop it, as any long
+// work on the job does; Yes stops it at its next file, says so, and the
+// window stays open with what was not reached still on disk.
+TEST_F(OutputDirFormTest, ClosingDuringAResetStopsItAtItsNextFile) {
+    if (!pemtest::InPreloadedChild()) {
+        const pemtest::ChildRun child = pemtest::RerunThisTestPreloaded(SLOW_UNLINK_LIB, {{"SLOW_UNLINK_US", "2000"}});
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        return;
+    }
+    ASSERT_TRUE(pemtest::Preloaded("pemtest_slow_unlink_active"));
+    StartCob();
+    const std::string out = install / "out/COB";
+    constexpr int kFiles = 1200;
+    for (int i = 0; i < kFiles; ++i)
+        pemtest::WriteFile(out + "/Metrics/M" + std::to_string(i / 100) + "/SRC" + std::to_string(1000 + i) + ".met",
+                           "x");
+    TypeAndLeave(out);
+    dialogs->AnswerMessage(mrYes); // the reset's question
+    dialogs->AnswerMessage(mrYes); // stop it
+    bool closed = true;
+    QTimer::singleShot(300, form.get(), [&] { closed = form->close(); });
+    ASSERT_TRUE(ChooseFromMenu(form->File1, "ActRestartProject"));
+
+    EXPECT_FALSE(closed);
+    const auto& shown = dialogs->Messages();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "The User requested to stop the process, please confirm?"), 1);
+    EXPECT_TRUE(recorder.Has(TStatusRecord::Error, "Process aborted!"));
+    int left = 0;
+    for (const auto& e : fs::recursive_directory_iterator(out + "/Metrics")) left += e.is_regular_file();
+    EXPECT_GT(left, 0);
+    EXPECT_LT(left, kFiles);
+    EXPECT_FALSE(form->GroupBoxSlider->Visible());
+    EXPECT_FALSE(form->JobUse.InUse());
+    EXPECT_FALSE(form->FileLoopStop || form->InputLoopStop);
+}

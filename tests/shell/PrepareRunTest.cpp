@@ -514,5 +514,5 @@ TEST_F(PrepareRunTest, AStopDuringLongCopiesAheadIsServedAtOnceAndLeavesNoCopy) 
     int copies = 0;
     for (const auto& e : fs::recursive_directory_iterator(out / "workinp")) copies += e.is_regular_file();
     EXPECT_EQ(copies, 0);
-    EXPECT_FALSE(f->FileLoopRunning || f->InputLoopRunning);
+    EXPECT_FALSE(f->JobUse.InUse());
 }
