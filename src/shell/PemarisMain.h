@@ -515,9 +515,6 @@ public:
     bool Processing() const {
         return JobUse.Has(TJobWork::Preparing) || JobUse.Has(TJobWork::ToolRun) || JobUse.Has(TJobWork::Finishing);
     }
-    // The output directory's field is read-only from a run's start action to
-    // the end of its finishing, and otherwise as the product wants it.
-    void LockOutputDirectory(bool locked);
     // The job file an automatic run was started with; its save writes there.
     std::string AutoRunJobFile;
     // Every save of an automatic run writes here (its job file, set once

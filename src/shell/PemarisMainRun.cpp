@@ -21,7 +21,6 @@
 #include "ScannerReportEntry.h"
 #include "SharedRoutinesCommon.h"
 #include "ActionGate.h"
-#include "OnExit.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -143,11 +142,7 @@ void TfrmPemarisMain::ActRunTool() {
     // nothing changes the job meanwhile.
     RefuseJobChange();
     const TJobUse::TScope preparing(JobUse, TJobWork::Preparing);
-    LockOutputDirectory(true);
     StopRequested = false;
-    TOnExit notStarted([this] {
-        if (RunState == TRunState::Idle) LockOutputDirectory(false);
-    });
     // 1.
     ValidateOutputDirectory();
     CheckNamesForPaths();
@@ -336,7 +331,6 @@ void TfrmPemarisMain::FinishRun() {
     if (ToolWatcher) ToolWatcher->Terminate();
     ShowLastBatchRuntime(NowAsDateTime());
     RunState = TRunState::Idle;
-    LockOutputDirectory(false);
     if (QuitRunWait) QuitRunWait();
     // 8. The job is saved and the program ends once this step is over. An
     // automatic run saves into the job file it was started with.
@@ -436,10 +430,6 @@ int TfrmPemarisMain::FinishResultNames() {
 }
 
 // --------------------------------------------------------------- cancelling
-
-void TfrmPemarisMain::LockOutputDirectory(bool locked) {
-    SetOutputDirectoryReadOnly(locked || IsDerivedKind(Product.Kind));
-}
 
 void TfrmPemarisMain::ActCancelRunExecute(TComponent*) {
     if (!Running || RunState != TRunState::Running) return;
