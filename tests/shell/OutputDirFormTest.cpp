@@ -23,6 +23,19 @@ namespace {
 
 class OutputDirFormTest : public pemtest::MainFormTest {
 protected:
+    // Runs the test again in a child process whose every deletion takes
+    // 2 ms; true inside that child, false in the parent once the child has
+    // been heard.
+    bool OnASlowDisk() {
+        if (!pemtest::InPreloadedChild()) {
+            const pemtest::ChildRun child =
+                pemtest::RerunThisTestPreloaded(SLOW_UNLINK_LIB, {{"SLOW_UNLINK_US", "2000"}});
+            EXPECT_EQ(child.exitCode, 0) << child.output;
+            return false;
+        }
+        EXPECT_TRUE(pemtest::Preloaded("pemtest_slow_unlink_active"));
+        return pemtest::Preloaded("pemtest_slow_unlink_active");
+    }
     TfrmPemarisMain* StartCob() {
         CopyTree(FIXTURES_DIR "/installations");
         pemtest::WriteFile(install / "_Pemaris_Family.Src/Korvex.INI",
@@ -426,12 +439,7 @@ TEST_F(OutputDirFormTest, ANoToTheResetKeepsTheJobsLists) {
 // between its ticks may exceed 100 ms, while the bar steps through the
 // deletion and the reset ends as it does on a fast disk.
 TEST_F(OutputDirFormTest, ResetKeepsTheWindowAnsweringOnASlowDisk) {
-    if (!pemtest::InPreloadedChild()) {
-        const pemtest::ChildRun child = pemtest::RerunThisTestPreloaded(SLOW_UNLINK_LIB, {{"SLOW_UNLINK_US", "2000"}});
-        EXPECT_EQ(child.exitCode, 0) << child.output;
-        return;
-    }
-    ASSERT_TRUE(pemtest::Preloaded("pemtest_slow_unlink_active"));
+    if (!OnASlowDisk()) return;
     StartCob();
     const std::string out = install / "out/COB";
     const std::string elsewhere = install / "elsewhere";
@@ -485,12 +493,7 @@ TEST_F(OutputDirFormTest, ResetKeepsTheWindowAnsweringOnASlowDisk) {
 // work on the job does; Yes stops it at its next file, says so, and the
 // window stays open with what was not reached still on disk.
 TEST_F(OutputDirFormTest, ClosingDuringAResetStopsItAtItsNextFile) {
-    if (!pemtest::InPreloadedChild()) {
-        const pemtest::ChildRun child = pemtest::RerunThisTestPreloaded(SLOW_UNLINK_LIB, {{"SLOW_UNLINK_US", "2000"}});
-        EXPECT_EQ(child.exitCode, 0) << child.output;
-        return;
-    }
-    ASSERT_TRUE(pemtest::Preloaded("pemtest_slow_unlink_active"));
+    if (!OnASlowDisk()) return;
     StartCob();
     const std::string out = install / "out/COB";
     constexpr int kFiles = 1200;
