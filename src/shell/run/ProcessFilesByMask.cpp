@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,7 +75,10 @@ struct Sweep {
     // Works through the open folder dirFd (which it closes); true when the
     // folder is empty afterwards.
     bool Walk(int dirFd, int depth, const std::string& prefix) {
-        DIR* dir = ::fdopendir(dirFd);
+        // Held so that a step that ends the walk by an exception (a stop)
+        // closes every folder it was in.
+        const std::unique_ptr<DIR, int (*)(DIR*)> open(::fdopendir(dirFd), ::closedir);
+        DIR* dir = open.get();
         if (!dir) {
             ::close(dirFd);
             return false;
@@ -129,7 +133,6 @@ struct Sweep {
             if (matched) matched->push_back(PathOf(prefix, name));
             if (countOnly || ::unlinkat(dirFd, name, 0) != 0) empty = false;
         }
-        ::closedir(dir);
         return empty;
     }
 };
