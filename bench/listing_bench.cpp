@@ -14,7 +14,8 @@
 // busy (half the processors by default; --busy 0 leaves that part out).
 // 1. Each listing is opened in its tab on a shown window (the deficiency
 //    tab then grouped by source, as the tabs do), each run a fresh process,
-//    alternated over the kinds and sizes R times (5 by default). A 1 ms
+//    alternated over the kinds and sizes R times (11 by default: the opens
+//    take a tenth of a second, and fewer runs leave the medians to chance). A 1 ms
 //    timer runs from before the open until the tree is whole (the listing
 //    read and parsed, the tree's first level filled); the longest gap
 //    between two of its ticks is the longest pause of the event loop, and
@@ -448,7 +449,7 @@ void PrintGrowthSideBySide(const std::vector<Case>& cases, const std::vector<Loa
 } // namespace
 
 int main(int argc, char** argv) {
-    int sources = 2000, items = 100, runs = 5;
+    int sources = 2000, items = 100, runs = 11;
     int busy = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 2);
     bool large = true;
     for (int i = 1; i < argc; ++i) {
