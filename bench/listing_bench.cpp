@@ -46,9 +46,9 @@
 #include "ResultTabRules.h"
 #include "SpecsFrame.h"
 #include "SpecsFrameObj.h"
+#include "StallClock.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
@@ -226,23 +226,16 @@ int OpenMode(int argc, char** argv, const std::string& kind, const std::string& 
     if (kind == "post") w.ctx.lang = "COB";
     TListingTreeFrame* frame = nullptr;
     size_t items = 0;
-    QElapsedTimer clock;
-    qint64 last = 0, gap = 0, whole = -1;
+    qint64 whole = -1;
     QEventLoop loop;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 t = clock.nsecsElapsed();
-        gap = std::max(gap, t - last);
-        last = t;
+    StallClock clock([&](qint64 t) {
         if (frame && !frame->Loading() && whole < 0) {
             whole = t;
             loop.quit();
         }
     });
     QTimer::singleShot(0, [&] {
-        clock.start();
-        tick.start();
+        clock.Start();
         TTabSheet* tab = w.NewTab();
         const TFrameCreateArgs args{tab, tab, &w.ctx.font, file, &w.ctx};
         if (kind == "defi") {
@@ -259,7 +252,7 @@ int OpenMode(int argc, char** argv, const std::string& kind, const std::string& 
     if (auto* defi = dynamic_cast<TFrameDefi*>(frame)) items = defi->Listing.items.size();
     if (auto* specs = dynamic_cast<TFrameSpecsObj*>(frame)) items = specs->Listing.descriptors.size();
     if (auto* post = dynamic_cast<TFrameSpecs*>(frame)) items = post->Listing.descriptors.size();
-    std::printf("%.6f %.6f %d %zu\n", static_cast<double>(whole) / 1e9, static_cast<double>(gap) / 1e9,
+    std::printf("%.6f %.6f %d %zu\n", static_cast<double>(whole) / 1e9, static_cast<double>(clock.LongestGap()) / 1e9,
                 frame->TreeView1->topLevelItemCount(), items);
     return 0;
 }

@@ -37,9 +37,9 @@
 #include "ReportPrinter.h"
 #include "SimpleViewerFrame.h"
 #include "SpecsFrameObj.h"
+#include "StallClock.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -110,18 +110,8 @@ int OpenMode(int argc, char** argv, const std::string& file) {
     QApplication::processEvents();
     TFontSpec font{"Lucida Console", 1, 8, -11};
     FirstPaint probe;
-    // The longest time the event loop went without serving a 1 ms timer.
-    QElapsedTimer clock;
-    qint64 last = 0, stall = 0;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 t = clock.nsecsElapsed();
-        stall = std::max(stall, t - last);
-        last = t;
-    });
-    tick.start();
-    clock.start();
+    StallClock clock;
+    clock.Start();
     auto* tab = new TTabSheet(&window, pages, "tsv0", "listing.txt");
     pages->SetActivePage(tab);
     auto* frame = TFrameSimpleViewer::CreateForFile(tab, tab, &font, file);
@@ -132,10 +122,10 @@ int OpenMode(int argc, char** argv, const std::string& file) {
     double firstPaint = -1, whole = -1;
     while (firstPaint < 0 || whole < 0) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (firstPaint < 0 && probe.painted) firstPaint = clock.nsecsElapsed() / 1e9;
-        if (whole < 0 && !frame->RichEditSourceView->Filling()) whole = clock.nsecsElapsed() / 1e9;
+        if (firstPaint < 0 && probe.painted) firstPaint = clock.Seconds();
+        if (whole < 0 && !frame->RichEditSourceView->Filling()) whole = clock.Seconds();
     }
-    stall = std::max(stall, clock.nsecsElapsed() - last);
+    const double stall = static_cast<double>(clock.LongestGap());
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     std::printf("%.6f %ld %d %.6f %.6f\n", firstPaint, ru.ru_maxrss, frame->RichEditSourceView->LineCount(),
@@ -232,17 +222,8 @@ int SourceMode(int argc, char** argv, const std::string& viewer, const std::stri
     QApplication::processEvents();
     TListingView* view = frame->RichEditSourceView;
 
-    QElapsedTimer clock;
-    qint64 last = 0, stall = 0;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 t = clock.nsecsElapsed();
-        stall = std::max(stall, t - last);
-        last = t;
-    });
-    tick.start();
-    clock.start();
+    StallClock clock;
+    clock.Start();
     const auto select = [&](QTreeWidgetItem* node) {
         if (node) frame->TreeView1->setCurrentItem(node);
         return node != nullptr;
@@ -264,12 +245,12 @@ int SourceMode(int argc, char** argv, const std::string& viewer, const std::stri
                view->SelStart() == pane->LineStart(kMarkedLine - 1) && (!defi || !pane->Marks().empty());
     };
     double marked = -1, whole = -1;
-    while ((marked < 0 || whole < 0) && clock.elapsed() < 60000) {
+    while ((marked < 0 || whole < 0) && clock.Milliseconds() < 60000) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (marked < 0 && shown()) marked = clock.nsecsElapsed() / 1e9;
-        if (whole < 0 && !view->Filling()) whole = clock.nsecsElapsed() / 1e9;
+        if (marked < 0 && shown()) marked = clock.Seconds();
+        if (whole < 0 && !view->Filling()) whole = clock.Seconds();
     }
-    stall = std::max(stall, clock.nsecsElapsed() - last);
+    const double stall = static_cast<double>(clock.LongestGap());
     const bool right = marked >= 0 && view->Line(kMarkedLine - 1) == SourceLine(kMarkedLine) &&
                        view->LineCount() == kSourceLines;
     std::printf("%.6f %.6f %.6f %d\n", marked, stall / 1e9, whole, right ? 1 : 0);
