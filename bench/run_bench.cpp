@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
     f->Act("ActDontRun")->SetChecked(true);
     f->ActRunAnal->trigger();
     f->Act("ActDontRun")->SetChecked(false);
-    if (f->Processing() || !fs::exists(out + "/last.xml") || CountFiles(out + "/workinp") != sources) {
+    if (f->JobUse.InUse() || !fs::exists(out + "/last.xml") || CountFiles(out + "/workinp") != sources) {
         std::printf("the run was not prepared: %d sources in the input tree\n", CountFiles(out + "/workinp"));
         return 1;
     }

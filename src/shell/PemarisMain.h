@@ -511,10 +511,6 @@ public:
     // The tool's run is long work on the job from its start to the
     // finishing's turning the running flag off (SetRunning).
     std::optional<TJobUse::TScope> ToolRunScope;
-    // A run is under way: from its start action to the end of its finishing.
-    bool Processing() const {
-        return JobUse.Has(TJobWork::Preparing) || JobUse.Has(TJobWork::ToolRun) || JobUse.Has(TJobWork::Finishing);
-    }
     // The job file an automatic run was started with; its save writes there.
     std::string AutoRunJobFile;
     // Every save of an automatic run writes here (its job file, set once
